@@ -1,0 +1,19 @@
+// Moving pixels between packed buffers (rows back to back, no row fill) and the bitmap.
+#pragma once
+
+#include <cstdint>
+
+#include "image/bitmap.h"
+
+namespace vorlane {
+
+// Fills every row of `bitmap` from `buffer`, which holds at least Width * BytesPerPixel * Height bytes.
+void RawToBitmap(const std::uint8_t* buffer, TBitmap& bitmap);
+
+// Copies every row of `bitmap` into `buffer`, which has room for Width * BytesPerPixel * Height bytes.
+void BitmapToRaw(TBitmap& bitmap, std::uint8_t* buffer);
+
+// Exchanges bytes 0 and 2 of each of the first `count` 3-byte groups.
+void SwapRedBlue(std::uint8_t* buffer, std::int64_t count);
+
+} // namespace vorlane
