@@ -1,1 +1,490 @@
-// (being written)
+#include "image/bitmap.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "image/errors.h"
+#include "image/file_io.h"
+
+namespace vorlane {
+
+int BytesPerPixel(TBitDepth depth)
+{
+    switch (depth) {
+    case bd8Bit: return 1;
+    case bd15Bit:
+    case bd16Bit:
+    case bdCustom: return 2;
+    case bd24Bit: return 3;
+    case bd32Bit: return 4;
+    case bdDevice:
+    case bd1Bit:
+    case bd4Bit: return 0;
+    }
+    return 0;
+}
+
+namespace {
+
+constexpr TColorMasks kMasks555{0x7C00, 0x03E0, 0x001F, 0};
+constexpr TColorMasks kMasks565{0xF800, 0x07E0, 0x001F, 0};
+
+std::vector<std::uint8_t> allocatePixels(std::uint64_t bytes)
+{
+    try {
+        return std::vector<std::uint8_t>(static_cast<std::size_t>(bytes));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    } catch (const std::length_error&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
+}
+
+// One colour channel of a bit-field layout. `max` is the largest value the mask can hold once
+// shifted down, so any mask (even a non-contiguous one) scales by the same rounding rule.
+struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::uint32_t max = 0;
+    std::vector<std::uint8_t> table;  // value -> 8 bits, for narrow channels
+
+    explicit Channel(std::uint32_t m = 0) : mask(m)
+    {
+        if (mask == 0)
+            return;
+        shift = std::countr_zero(mask);
+        max = mask >> shift;
+        if (max <= 0xFFFF) {
+            table.resize(std::size_t{max} + 1);
+            for (std::uint32_t v = 0; v <= max; ++v)
+                table[v] = scale(v);
+        }
+    }
+    std::uint8_t scale(std::uint32_t v) const
+    {
+        return static_cast<std::uint8_t>((std::uint64_t{v} * 255 + max / 2) / max);
+    }
+    std::uint8_t operator()(std::uint32_t pixel) const
+    {
+        if (mask == 0)
+            return 0;
+        const std::uint32_t v = (pixel & mask) >> shift;
+        return table.empty() ? scale(v) : table[v];
+    }
+};
+
+// Widening of a 5-bit channel to 8 bits by rounding.
+constexpr std::array<std::uint8_t, 32> kWiden5 = [] {
+    std::array<std::uint8_t, 32> t{};
+    for (unsigned v = 0; v < 32; ++v)
+        t[v] = static_cast<std::uint8_t>((v * 255 + 15) / 31);
+    return t;
+}();
+
+// Reads rows of any stored form as blue, green, red, alpha quads. Alpha follows the rule for the
+// fourth byte of a 32-bit image: the scaled alpha channel where the form has one, otherwise 0 for
+// pure black and 255 for everything else.
+class RowDecoder {
+public:
+    explicit RowDecoder(const TBitmapFormat& f) : format_(f)
+    {
+        const int bpp = f.bitsPerPixel;
+        if (bpp <= 8) {
+            for (std::size_t i = 0; i < std::min<std::size_t>(f.palette.size(), 256); ++i)
+                palette_[i] = f.palette[i];
+        } else if (bpp == 16 || bpp == 32) {
+            TColorMasks m = f.masks;
+            if (!f.hasMasks)
+                m = bpp == 16 ? kMasks555 : TColorMasks{0xFF0000, 0xFF00, 0xFF, 0};
+            red_ = Channel(m.red);
+            green_ = Channel(m.green);
+            blue_ = Channel(m.blue);
+            alpha_ = Channel(m.alpha);
+        }
+    }
+
+    void decode(const std::uint8_t* src, int width, std::uint8_t* out) const
+    {
+        const int bpp = format_.bitsPerPixel;
+        if (bpp == 24) {
+            for (int x = 0; x < width; ++x, src += 3, out += 4)
+                put(out, src[0], src[1], src[2]);
+        } else if (bpp == 32 && (!format_.hasMasks || format_.device)) {
+            for (int x = 0; x < width; ++x, src += 4, out += 4)
+                put(out, src[0], src[1], src[2]);
+        } else if (bpp == 16 && !format_.hasMasks) {
+            for (int x = 0; x < width; ++x, src += 2, out += 4) {
+                const unsigned w = src[0] | (src[1] << 8);
+                put(out, kWiden5[w & 31], kWiden5[(w >> 5) & 31], kWiden5[(w >> 10) & 31]);
+            }
+        } else if (bpp == 16 || bpp == 32) {
+            const int step = bpp / 8;
+            for (int x = 0; x < width; ++x, src += step, out += 4) {
+                std::uint32_t w = src[0] | (src[1] << 8);
+                if (step == 4)
+                    w |= (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[3]} << 24);
+                if (alpha_.mask != 0) {
+                    out[0] = blue_(w);
+                    out[1] = green_(w);
+                    out[2] = red_(w);
+                    out[3] = alpha_(w);
+                } else {
+                    put(out, blue_(w), green_(w), red_(w));
+                }
+            }
+        } else if (bpp == 8) {
+            for (int x = 0; x < width; ++x, out += 4)
+                putIndex(out, src[x]);
+        } else if (bpp == 4) {
+            for (int x = 0; x < width; ++x, out += 4)
+                putIndex(out, (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+        } else if (bpp == 1) {
+            for (int x = 0; x < width; ++x, out += 4)
+                putIndex(out, (src[x >> 3] >> (7 - (x & 7))) & 1);
+        } else {
+            std::memset(out, 0, std::size_t(width) * 4);
+        }
+    }
+
+private:
+    static void put(std::uint8_t* out, std::uint8_t b, std::uint8_t g, std::uint8_t r)
+    {
+        out[0] = b;
+        out[1] = g;
+        out[2] = r;
+        out[3] = (b | g | r) ? 255 : 0;
+    }
+    void putIndex(std::uint8_t* out, unsigned index) const
+    {
+        const TPaletteEntry& e = palette_[index];
+        put(out, e.blue, e.green, e.red);
+    }
+
+    const TBitmapFormat& format_;
+    std::array<TPaletteEntry, 256> palette_{};  // indices past the table read as black
+    Channel red_, green_, blue_, alpha_;
+};
+
+// The 16 colours of the classic system palette.
+constexpr std::array<TPaletteEntry, 16> kSystem16 = {{
+    {0, 0, 0, 0}, {0, 0, 128, 0}, {0, 128, 0, 0}, {0, 128, 128, 0},
+    {128, 0, 0, 0}, {128, 0, 128, 0}, {128, 128, 0, 0}, {192, 192, 192, 0},
+    {128, 128, 128, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {0, 255, 255, 0},
+    {255, 0, 0, 0}, {255, 0, 255, 0}, {255, 255, 0, 0}, {255, 255, 255, 0},
+}};
+
+std::vector<TPaletteEntry> halftonePalette()
+{
+    // A 6 x 6 x 6 colour cube followed by a ramp of greys.
+    std::vector<TPaletteEntry> p;
+    p.reserve(256);
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                p.push_back({std::uint8_t(b * 51), std::uint8_t(g * 51), std::uint8_t(r * 51), 0});
+    for (int i = 0; p.size() < 256; ++i) {
+        const auto v = std::uint8_t(8 + i * 6);
+        p.push_back({v, v, v, 0});
+    }
+    return p;
+}
+
+unsigned nearestIndex(const std::vector<TPaletteEntry>& palette, const std::uint8_t* bgra)
+{
+    unsigned best = 0;
+    int bestDistance = 1 << 30;
+    for (unsigned i = 0; i < palette.size(); ++i) {
+        const int db = palette[i].blue - bgra[0];
+        const int dg = palette[i].green - bgra[1];
+        const int dr = palette[i].red - bgra[2];
+        const int d = db * db + dg * dg + dr * dr;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Writes blue, green, red, alpha quads into a row of a target depth.
+void encodeRow(const TBitmapFormat& target, const std::uint8_t* in, int width, std::uint8_t* dst)
+{
+    const int bpp = target.bitsPerPixel;
+    if (bpp == 24) {
+        for (int x = 0; x < width; ++x, in += 4, dst += 3) {
+            dst[0] = in[0];
+            dst[1] = in[1];
+            dst[2] = in[2];
+        }
+    } else if (bpp == 32) {
+        std::memcpy(dst, in, std::size_t(width) * 4);
+        if (target.device)
+            for (int x = 0; x < width; ++x)
+                dst[x * 4 + 3] = 0;
+    } else if (bpp == 16) {
+        const bool is565 = target.hasMasks;
+        for (int x = 0; x < width; ++x, in += 4, dst += 2) {
+            const unsigned w = is565 ? ((in[2] >> 3) << 11) | ((in[1] >> 2) << 5) | (in[0] >> 3)
+                                     : ((in[2] >> 3) << 10) | ((in[1] >> 3) << 5) | (in[0] >> 3);
+            dst[0] = std::uint8_t(w);
+            dst[1] = std::uint8_t(w >> 8);
+        }
+    } else if (bpp == 8 || bpp == 4 || bpp == 1) {
+        const std::size_t rowBytes = TBitmap::StrideFor(std::uint64_t(width), bpp);
+        std::memset(dst, 0, rowBytes);
+        for (int x = 0; x < width; ++x, in += 4) {
+            const unsigned index = nearestIndex(target.palette, in);
+            if (bpp == 8)
+                dst[x] = std::uint8_t(index);
+            else if (bpp == 4)
+                dst[x >> 1] |= std::uint8_t(index << ((x & 1) ? 0 : 4));
+            else
+                dst[x >> 3] |= std::uint8_t(index << (7 - (x & 7)));
+        }
+    }
+}
+
+TBitmapFormat formatFor(TBitDepth depth)
+{
+    TBitmapFormat f;
+    switch (depth) {
+    case bdDevice: f.bitsPerPixel = 32; f.device = true; break;
+    case bd1Bit: f.bitsPerPixel = 1; f.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}}; break;
+    case bd4Bit: f.bitsPerPixel = 4; f.palette.assign(kSystem16.begin(), kSystem16.end()); break;
+    case bd8Bit: f.bitsPerPixel = 8; f.palette = halftonePalette(); break;
+    case bd15Bit: f.bitsPerPixel = 16; break;
+    case bd16Bit: f.bitsPerPixel = 16; f.hasMasks = true; f.masks = kMasks565; break;
+    case bd24Bit: f.bitsPerPixel = 24; break;
+    case bd32Bit: f.bitsPerPixel = 32; break;
+    case bdCustom: throw EInvalidGraphic(kMsgInvalidPixelFormat);
+    }
+    return f;
+}
+
+// Fills pixels [from, to) of a row with white in the row's stored form.
+void fillWhite(const TBitmapFormat& f, std::uint8_t* row, int from, int to)
+{
+    if (from >= to)
+        return;
+    const int bpp = f.bitsPerPixel;
+    if (bpp <= 8) {
+        unsigned white = 0;
+        int best = -1;
+        for (unsigned i = 0; i < f.palette.size() && i < (1u << bpp); ++i) {
+            const int sum = f.palette[i].red + f.palette[i].green + f.palette[i].blue;
+            if (sum > best) {
+                best = sum;
+                white = i;
+            }
+        }
+        for (int x = from; x < to; ++x) {
+            if (bpp == 8) {
+                row[x] = std::uint8_t(white);
+            } else if (bpp == 4) {
+                const int s = (x & 1) ? 0 : 4;
+                row[x >> 1] = std::uint8_t((row[x >> 1] & ~(0x0F << s)) | (white << s));
+            } else {
+                const int s = 7 - (x & 7);
+                row[x >> 3] = std::uint8_t((row[x >> 3] & ~(1 << s)) | (white << s));
+            }
+        }
+        return;
+    }
+    std::uint8_t pixel[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    if (bpp == 16) {
+        const std::uint32_t w = f.hasMasks ? (f.masks.red | f.masks.green | f.masks.blue | f.masks.alpha) : 0x7FFF;
+        pixel[0] = std::uint8_t(w);
+        pixel[1] = std::uint8_t(w >> 8);
+    } else if (bpp == 32 && f.hasMasks) {
+        const std::uint32_t w = f.masks.red | f.masks.green | f.masks.blue | f.masks.alpha;
+        for (int i = 0; i < 4; ++i)
+            pixel[i] = std::uint8_t(w >> (8 * i));
+    } else if (bpp == 32 && f.device) {
+        pixel[3] = 0;
+    }
+    const int step = bpp / 8;
+    for (int x = from; x < to; ++x)
+        std::memcpy(row + std::size_t(x) * step, pixel, std::size_t(step));
+}
+
+} // namespace
+
+std::uint64_t TBitmap::StrideFor(std::uint64_t width, int bitsPerPixel)
+{
+    return ((width * std::uint64_t(bitsPerPixel) + 31) / 32) * 4;
+}
+
+void TBitmap::CheckLimits(std::int64_t width, std::int64_t height, int bitsPerPixel)
+{
+    if (width < 0 || height < 0 || width > kMaxBitmapSide || height > kMaxBitmapSide)
+        throw EInvalidGraphic("The image is too large: " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels (at most " +
+                              std::to_string(kMaxBitmapSide) + " pixels a side).");
+    if (StrideFor(std::uint64_t(width), bitsPerPixel) * std::uint64_t(height) > kMaxPixelBytes)
+        throw EInvalidGraphic("The image is too large: " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels need more than 1 GiB.");
+}
+
+TBitmap::TBitmap()
+{
+    format_.device = true;
+    format_.bitsPerPixel = 32;
+}
+
+void TBitmap::changed()
+{
+    if (OnChange)
+        OnChange();
+}
+
+TBitDepth TBitmap::BitDepth() const
+{
+    if (format_.device)
+        return bdDevice;
+    switch (format_.bitsPerPixel) {
+    case 1: return bd1Bit;
+    case 4: return bd4Bit;
+    case 8: return bd8Bit;
+    case 16:
+        if (!format_.hasMasks)
+            return bd15Bit;
+        return format_.masks.green == 0x07E0 ? bd16Bit : bdCustom;
+    case 24: return bd24Bit;
+    case 32: return format_.hasMasks ? bdCustom : bd32Bit;
+    default: return bdCustom;
+    }
+}
+
+void TBitmap::resize(int width, int height)
+{
+    CheckLimits(width, height, format_.bitsPerPixel);
+    const std::size_t newStride = StrideFor(std::uint64_t(width), format_.bitsPerPixel);
+    std::vector<std::uint8_t> pixels;
+    if (width > 0 && height > 0) {
+        pixels = allocatePixels(std::uint64_t(newStride) * std::uint64_t(height));
+        const int keepRows = std::min(height, Empty() ? 0 : height_);
+        const int keepWidth = std::min(width, Empty() ? 0 : width_);
+        const std::size_t keepBytes = std::min(newStride, StrideFor(std::uint64_t(keepWidth), format_.bitsPerPixel));
+        for (int r = 0; r < height; ++r) {
+            std::uint8_t* dst = pixels.data() + std::size_t(r) * newStride;
+            if (r < keepRows) {
+                std::memcpy(dst, pixels_.data() + std::size_t(r) * stride_, keepBytes);
+                fillWhite(format_, dst, keepWidth, width);
+            } else {
+                fillWhite(format_, dst, 0, width);
+            }
+        }
+    }
+    width_ = width;
+    height_ = height;
+    stride_ = newStride;
+    pixels_ = std::move(pixels);
+    changed();
+}
+
+void TBitmap::SetWidth(int width)
+{
+    if (width != width_)
+        resize(width, height_);
+}
+
+void TBitmap::SetHeight(int height)
+{
+    if (height != height_)
+        resize(width_, height);
+}
+
+void TBitmap::SetBitDepth(TBitDepth depth)
+{
+    if (depth == bdCustom)
+        throw EInvalidGraphic(kMsgInvalidPixelFormat);
+    if (depth == BitDepth())
+        return;
+    TBitmapFormat target = formatFor(depth);
+    CheckLimits(width_, height_, target.bitsPerPixel);
+    const std::size_t newStride = StrideFor(std::uint64_t(width_), target.bitsPerPixel);
+    std::vector<std::uint8_t> pixels;
+    if (!Empty()) {
+        pixels = allocatePixels(std::uint64_t(newStride) * std::uint64_t(height_));
+        const RowDecoder decoder(format_);
+        std::vector<std::uint8_t> quads(std::size_t(width_) * 4);
+        for (int r = 0; r < height_; ++r) {
+            decoder.decode(pixels_.data() + std::size_t(r) * stride_, width_, quads.data());
+            encodeRow(target, quads.data(), width_, pixels.data() + std::size_t(r) * newStride);
+        }
+    }
+    format_ = std::move(target);
+    stride_ = newStride;
+    pixels_ = std::move(pixels);
+    changed();
+}
+
+std::uint8_t* TBitmap::ScanRow(int r)
+{
+    if (r < 0 || r >= height_)
+        throw EInvalidOperation(kMsgScanLineRange);
+    if (format_.device)
+        SetBitDepth(bd32Bit);
+    return pixels_.data() + std::size_t(r) * stride_;
+}
+
+void TBitmap::RowToArgb32(int r, std::uint32_t* out) const
+{
+    if (r < 0 || r >= height_ || width_ == 0)
+        return;
+    const std::uint8_t* src = pixels_.data() + std::size_t(r) * stride_;
+    if (format_.bitsPerPixel == 32 && (!format_.hasMasks || format_.device)) {
+        for (int x = 0; x < width_; ++x, src += 4)
+            out[x] = 0xFF000000u | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0];
+        return;
+    }
+    // Decode into the tail of `out` would alias; decode through a small row buffer instead.
+    thread_local std::vector<std::uint8_t> quads;
+    quads.resize(std::size_t(width_) * 4);
+    RowDecoder(format_).decode(src, width_, quads.data());
+    const std::uint8_t* q = quads.data();
+    for (int x = 0; x < width_; ++x, q += 4)
+        out[x] = 0xFF000000u | (std::uint32_t{q[2]} << 16) | (std::uint32_t{q[1]} << 8) | q[0];
+}
+
+void TBitmap::Assign(int width, int height, TBitmapFormat format, std::vector<std::uint8_t> pixels,
+                     TBmpDetails details)
+{
+    CheckLimits(width, height, format.bitsPerPixel);
+    const std::size_t stride = StrideFor(std::uint64_t(width), format.bitsPerPixel);
+    const std::uint64_t needed = (width > 0 && height > 0) ? std::uint64_t(stride) * std::uint64_t(height) : 0;
+    if (pixels.size() != needed)
+        throw EInvalidOperation("Pixel store does not match the image size");
+    width_ = width;
+    height_ = height;
+    format_ = std::move(format);
+    details_ = details;
+    stride_ = stride;
+    pixels_ = std::move(pixels);
+    changed();
+}
+
+void TBitmap::Assign(const TBitmap& other)
+{
+    if (this == &other)
+        return;
+    Assign(other.width_, other.height_, other.format_, other.pixels_, other.details_);
+}
+
+void TBitmap::LoadFromBmpFile(const std::string& fileName)
+{
+    const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
+    LoadFromBmpBytes(bytes);
+}
+
+void TBitmap::SaveToBmpFile(const std::string& fileName)
+{
+    const std::vector<std::uint8_t> bytes = SaveToBmpBytes();
+    safeWriteFile(fileName, bytes);
+}
+
+} // namespace vorlane
