@@ -1,0 +1,37 @@
+// The jobs of vorlane-convert: one conversion, a batch into a folder, splitting and joining screen
+// packs, and file information. Each returns the exit status; errors go to standard error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/bitmap.h"
+#include "image/image_kinds.h"
+
+namespace vorlane::convert {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+struct TJobOptions {
+    std::optional<TImageKind> inputKind;   // --input-kind: how to read inputs whatever their names
+    std::optional<TImageKind> outputKind;  // --kind or --to
+    std::optional<TBitDepth> depth;        // --depth, for BMP output
+    std::string alphaFrom;                 // --alpha-from, for font output
+    bool force = false;                    // --force: replace existing outputs
+};
+
+int convertOne(const TJobOptions& options, const std::string& input, const std::string& output);
+int convertBatch(const TJobOptions& options, const std::vector<std::string>& inputs,
+                 const std::string& folder);
+int splitPack(const TJobOptions& options, const std::string& pack, const std::string& folder);
+int joinPack(const TJobOptions& options, const std::string& output,
+             const std::vector<std::string>& screens);
+int printInfo(const TJobOptions& options, const std::vector<std::string>& files);
+
+// "screen-01.bmp" for screen 1 of a pack.
+std::string screenFileName(int number);
+
+} // namespace vorlane::convert
