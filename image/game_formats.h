@@ -25,9 +25,22 @@ enum class CodecStep {
     Written,      // the file is in place
 };
 using ProgressCallback = std::function<void(CodecStep)>;
+// The steps each kind reports, in order (FileRead comes from loadImageFile, Written from
+// saveImageFile; decodeImage and encodeImage report the others):
+//   load  ikBmp                   FileRead, Transferred
+//         ikLogoRaw, ikSkyRaw     FileRead, Swapped, Shaped, Transferred
+//         ikLogoPak               FileRead, Inflated, Swapped, Shaped, Transferred
+//         ikScreenStr, ikFontPc   FileRead, Shaped, Transferred
+//   save  ikBmp                   Packed, Written
+//         ikLogoRaw, ikSkyRaw     Packed, Swapped, Written
+//         ikLogoPak               Packed, Swapped, Compressed, Written
+//         ikScreenStr, ikFontPc   Packed, Written
+// A step that fails is not reported, nor any after it.
 
 // Fills `bitmap` from the bytes of a file of `kind`. Fails before touching the bitmap when the
-// bytes cannot be decoded.
+// bytes cannot be decoded: a RAW kind of any other length than its own, a PAK shorter than its
+// 4-byte size field or whose stream fails to inflate, an STR of more rows than a bitmap holds.
+// A PAK stream or a font that falls short of the image leaves the rest black.
 void decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& bitmap,
                  const ProgressCallback& progress = {});
 
