@@ -1,0 +1,426 @@
+// End-to-end tests of vorlane-convert: the built program runs on files the tests make, and its
+// outputs are compared byte for byte with what the image layer's codecs produce.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "image/bitmap.h"
+#include "image/game_formats.h"
+#include "image/image_kinds.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace vorlane;
+namespace fs = std::filesystem;
+using TBytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kScreenBytes = 614400;
+
+TBytes readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return TBytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const TBytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Deterministic noise, so every byte value (and bit 15 of screen words) turns up.
+TBytes noise(std::size_t size, std::uint32_t seed)
+{
+    TBytes bytes(size);
+    for (auto& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return bytes;
+}
+
+TBytes decodeEncode(TImageKind from, const TBytes& file, TImageKind to, std::optional<TBitDepth> depth = {})
+{
+    TBitmap image;
+    decodeImage(from, file, image);
+    if (depth)
+        image.SetBitDepth(*depth);
+    return encodeImage(to, image);
+}
+
+int bmpBitsPerPixel(const TBytes& bmp)
+{
+    return bmp.size() < 30 ? -1 : bmp[28] | bmp[29] << 8;
+}
+
+struct TRun {
+    int status = -1;  // -1 when the program did not exit normally (a crash)
+    std::string out;
+    std::string err;
+};
+
+class ConvertTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "vorlane-convert-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path at(const std::string& name) const { return dir_ / name; }
+    std::string path(const std::string& name) const { return at(name).string(); }
+
+    TRun run(const std::vector<std::string>& args)
+    {
+        const std::string outFile = path(".stdout"), errFile = path(".stderr");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> all{VORLANE_CONVERT_EXE};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        TRun result;
+        int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
+        int wait = 0;
+        if (spawned == 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
+            result.status = WEXITSTATUS(wait);
+        TBytes out = readFile(outFile), err = readFile(errFile);
+        result.out.assign(out.begin(), out.end());
+        result.err.assign(err.begin(), err.end());
+        fs::remove(outFile);
+        fs::remove(errFile);
+        return result;
+    }
+
+    // Game files made from noise, and BMPs made from them by the codecs.
+    void makeFixtures()
+    {
+        logoRaw_ = noise(393216, 1);
+        skyRaw_ = noise(196608, 2);
+        fontPc_ = noise(262144, 3);
+        pack_ = noise(2 * kScreenBytes, 4);
+        writeFile(at("logo.raw"), logoRaw_);
+        writeFile(at("LOGO.RAW"), logoRaw_);
+        writeFile(at("sky.raw"), skyRaw_);
+        writeFile(at("sky.dat"), skyRaw_);
+        writeFile(at("font.pc"), fontPc_);
+        writeFile(at("pack.str"), pack_);
+        writeFile(at("logo.pak"), decodeEncode(ikLogoRaw, logoRaw_, ikLogoPak));
+        writeFile(at("logo.bmp"), decodeEncode(ikLogoRaw, logoRaw_, ikBmp));
+        writeFile(at("sky.bmp"), decodeEncode(ikSkyRaw, skyRaw_, ikBmp));
+        writeFile(at("font.bmp"), decodeEncode(ikFontPc, fontPc_, ikBmp));
+        writeFile(at("screen.bmp"),
+                  decodeEncode(ikScreenStr, TBytes(pack_.begin(), pack_.begin() + kScreenBytes), ikBmp));
+        TBytes broken = readFile(at("logo.pak"));
+        for (std::size_t i = 4; i < 40 && i < broken.size(); ++i)
+            broken[i] ^= 0x5A;
+        writeFile(at("broken.pak"), broken);
+    }
+
+    fs::path dir_;
+    TBytes logoRaw_, skyRaw_, fontPc_, pack_;
+};
+
+TEST_F(ConvertTest, ConvertsEveryKindAsTheCodecsDo)
+{
+    makeFixtures();
+    struct TCase {
+        std::vector<std::string> flags;
+        std::string input, output;
+        TImageKind from, to;
+        std::optional<TBitDepth> depth;
+        int bmpBits;          // bits per pixel the BMP written must have (0: not checked)
+        std::string sameAs;   // a fixture the output must equal ("": none)
+    };
+    const std::vector<TCase> cases = {
+        {{}, "logo.raw", "out.bmp", ikLogoRaw, ikBmp, {}, 24, ""},
+        {{}, "sky.raw", "out.bmp", ikSkyRaw, ikBmp, {}, 24, ""},
+        {{}, "logo.pak", "out.bmp", ikLogoPak, ikBmp, {}, 24, "logo.bmp"},
+        {{}, "font.pc", "out.bmp", ikFontPc, ikBmp, {}, 32, ""},
+        {{}, "pack.str", "out.bmp", ikScreenStr, ikBmp, {}, 16, ""},
+        {{}, "logo.bmp", "out.raw", ikBmp, ikLogoRaw, {}, 0, "logo.raw"},
+        {{}, "sky.bmp", "out.raw", ikBmp, ikSkyRaw, {}, 0, "sky.raw"},
+        {{}, "logo.bmp", "out.pak", ikBmp, ikLogoPak, {}, 0, ""},
+        {{}, "font.bmp", "out.pc", ikBmp, ikFontPc, {}, 0, "font.pc"},
+        {{}, "screen.bmp", "out.str", ikBmp, ikScreenStr, {}, 0, ""},
+        {{}, "logo.raw", "out.pak", ikLogoRaw, ikLogoPak, {}, 0, "logo.pak"},
+        {{}, "LOGO.RAW", "OUT.Bmp", ikLogoRaw, ikBmp, {}, 24, "logo.bmp"},
+        {{"--input-kind", "sky-raw"}, "sky.dat", "out.bmp", ikSkyRaw, ikBmp, {}, 24, "sky.bmp"},
+        {{"--kind", "logo-pak"}, "logo.bmp", "out.bin", ikBmp, ikLogoPak, {}, 0, "logo.pak"},
+        {{"--depth", "15"}, "logo.raw", "out.bmp", ikLogoRaw, ikBmp, bd15Bit, 16, ""},
+        {{"--depth", "24"}, "font.pc", "out.bmp", ikFontPc, ikBmp, bd24Bit, 24, ""},
+        {{"--depth", "32"}, "pack.str", "out.bmp", ikScreenStr, ikBmp, bd32Bit, 32, ""},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> args = c.flags;
+        args.push_back(path(c.input));
+        args.push_back(path(c.output));
+        SCOPED_TRACE(c.input + " -> " + c.output + (c.flags.empty() ? "" : " " + c.flags[0] + " " + c.flags[1]));
+        TRun r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        TBytes written = readFile(at(c.output));
+        EXPECT_EQ(written, decodeEncode(c.from, readFile(at(c.input)), c.to, c.depth));
+        if (c.bmpBits != 0) {
+            EXPECT_EQ(bmpBitsPerPixel(written), c.bmpBits);
+        }
+        if (!c.sameAs.empty()) {
+            EXPECT_EQ(written, readFile(at(c.sameAs)));
+        }
+        fs::remove(at(c.output));
+    }
+}
+
+TEST_F(ConvertTest, SplitThenJoinGivesBackThePack)
+{
+    const TBytes pack = noise(3 * kScreenBytes, 7);  // bit 15 set in about half the words
+    writeFile(at("pack.str"), pack);
+    TRun split = run({"split", path("pack.str"), path("screens")});
+    ASSERT_EQ(split.status, 0) << split.err;
+    EXPECT_FALSE(fs::exists(at("screens/screen-04.bmp")));
+    std::vector<std::string> screens;
+    for (int i = 0; i < 3; ++i) {
+        screens.push_back(path("screens/screen-0" + std::to_string(i + 1) + ".bmp"));
+        TBytes bmp = readFile(screens.back());
+        EXPECT_EQ(bmpBitsPerPixel(bmp), 16);
+        TBytes slice(pack.begin() + i * kScreenBytes, pack.begin() + (i + 1) * kScreenBytes);
+        EXPECT_EQ(bmp, decodeEncode(ikScreenStr, slice, ikBmp)) << screens.back();
+    }
+
+    TRun join = run({"join", path("joined.str"), screens[0], screens[1], screens[2]});
+    ASSERT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(readFile(at("joined.str")), pack);
+
+    // The screens go in the order given.
+    ASSERT_EQ(run({"join", path("swapped.str"), screens[2], screens[0]}).status, 0);
+    TBytes expected(pack.begin() + 2 * kScreenBytes, pack.end());
+    expected.insert(expected.end(), pack.begin(), pack.begin() + kScreenBytes);
+    EXPECT_EQ(readFile(at("swapped.str")), expected);
+}
+
+TEST_F(ConvertTest, SplitAndJoinWriteNothingWhenRefused)
+{
+    makeFixtures();
+    // A pack with a partial screen at its end: splitting it would drop rows.
+    TBytes partial = noise(kScreenBytes + 1280 * 10, 9);
+    writeFile(at("partial.str"), partial);
+    TRun r = run({"split", path("partial.str"), path("out")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("partial.str"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(at("out")));
+
+    // One screen name taken: no screen is written.
+    fs::create_directory(at("taken"));
+    writeFile(at("taken/screen-02.bmp"), {1, 2, 3});
+    r = run({"split", path("pack.str"), path("taken")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("screen-02.bmp"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(at("taken/screen-01.bmp")));
+    EXPECT_EQ(readFile(at("taken/screen-02.bmp")), (TBytes{1, 2, 3}));
+
+    // A screen of the wrong size is named, and no pack is written.
+    r = run({"join", path("joined.str"), path("screen.bmp"), path("sky.bmp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("sky.bmp"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("640 x 480"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(at("joined.str")));
+}
+
+TEST_F(ConvertTest, AlphaFromKeepsTheOriginalMask)
+{
+    // A font whose black outline pixels are opaque and some coloured pixels transparent: the two
+    // cases that rebuilding the alpha from the colours gets wrong.
+    TBytes font = noise(262144, 11);
+    for (std::size_t p = 0; p < 65536; ++p) {
+        std::uint8_t* px = &font[4 * p];
+        if (p % 3 == 0)
+            px[0] = px[1] = px[2] = 0;
+        px[3] = (p % 5 == 0) ? 0 : 255;
+    }
+    writeFile(at("font.pc"), font);
+    ASSERT_EQ(run({"--depth", "24", path("font.pc"), path("font.bmp")}).status, 0);
+    ASSERT_EQ(bmpBitsPerPixel(readFile(at("font.bmp"))), 24);
+
+    TRun r = run({"--alpha-from", path("font.pc"), path("font.bmp"), path("back.pc")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(at("back.pc")), font);
+
+    // Without it the mask is rebuilt and the outline is lost, which is what the option is for.
+    ASSERT_EQ(run({path("font.bmp"), path("rebuilt.pc")}).status, 0);
+    EXPECT_NE(readFile(at("rebuilt.pc")), font);
+}
+
+TEST_F(ConvertTest, RefusesToOverwriteWithoutForce)
+{
+    makeFixtures();
+    const TBytes old = {'k', 'e', 'e', 'p'};
+    writeFile(at("out.bmp"), old);
+    TRun r = run({path("logo.raw"), path("out.bmp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(path("out.bmp")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(at("out.bmp")), old);
+
+    r = run({"--force", path("logo.raw"), path("out.bmp")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(at("out.bmp")), readFile(at("logo.bmp")));
+}
+
+TEST_F(ConvertTest, BatchGoesOnAfterABadFile)
+{
+    makeFixtures();
+    fs::create_directory(at("out"));
+    writeFile(at("out/font.bmp"), {'o', 'l', 'd'});
+    TRun r = run({"--to", "bmp", "-o", path("out"), path("logo.raw"), path("broken.pak"), path("missing.pc"),
+                  path("font.pc"), path("sky.raw")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(at("out/logo.bmp")), readFile(at("logo.bmp")));
+    EXPECT_EQ(readFile(at("out/sky.bmp")), readFile(at("sky.bmp")));
+    EXPECT_FALSE(fs::exists(at("out/broken.bmp")));
+    EXPECT_FALSE(fs::exists(at("out/missing.bmp")));
+    EXPECT_EQ(readFile(at("out/font.bmp")), (TBytes{'o', 'l', 'd'}));
+    for (const char* named : {"broken.pak", "missing.pc", "font.bmp"})
+        EXPECT_NE(r.err.find(named), std::string::npos) << named << " not named in:\n" << r.err;
+    EXPECT_NE(r.err.find("converted 2 of 5"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << "progress bar drawn on a non-terminal";
+}
+
+TEST_F(ConvertTest, BatchDoesNotReplaceItsOwnOutputs)
+{
+    makeFixtures();
+    // Both inputs are named "logo": even with --force the second must not replace the first's output.
+    fs::create_directory(at("sub"));
+    fs::copy_file(at("sky.raw"), at("sub/logo.raw"));
+    TRun r = run({"--force", "--to", "bmp", "-o", path("out"), path("logo.raw"), path("sub/logo.raw")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(path("sub/logo.raw")), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(at("out/logo.bmp")), readFile(at("logo.bmp")));
+}
+
+TEST_F(ConvertTest, FailedConversionsNameTheFileAndWriteNothing)
+{
+    makeFixtures();
+    writeFile(at("short.raw"), noise(393215, 5));
+    writeFile(at("empty.bmp"), {});
+    writeFile(at("notes.txt"), {'h', 'i'});
+    struct TCase {
+        std::vector<std::string> flags;
+        std::string input, output;
+        std::string named;  // the file the message must name
+    };
+    const std::vector<TCase> cases = {
+        {{}, "short.raw", "out.bmp", "short.raw"},
+        {{}, "missing.bmp", "out.pak", "missing.bmp"},
+        {{}, "broken.pak", "out.bmp", "broken.pak"},
+        {{}, "empty.bmp", "out.pak", "empty.bmp"},
+        {{}, "notes.txt", "out.bmp", "notes.txt"},
+        {{}, "sky.bmp", "out.pak", "out.pak"},
+        {{}, "logo.bmp", "out.pc", "out.pc"},
+        {{}, "screen.bmp", "out.raw", "out.raw"},
+        {{"--input-kind", "logo-raw"}, "sky.dat", "out.bmp", "sky.dat"},
+        {{"--alpha-from", path("logo.raw")}, "font.bmp", "out.pc", "logo.raw"},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> args = c.flags;
+        args.push_back(path(c.input));
+        args.push_back(path(c.output));
+        SCOPED_TRACE(c.input + " -> " + c.output);
+        TRun r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(at(c.output)));
+    }
+}
+
+TEST_F(ConvertTest, UsageErrorsExitWithTwo)
+{
+    makeFixtures();
+    const std::string logo = path("logo.raw");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {logo},
+        {logo, path("a.bmp"), path("b.bmp")},
+        {"--bogus", logo, path("out.bmp")},
+        {logo, path("out.bmp"), "--kind"},
+        {"--depth", "16", logo, path("out.bmp")},
+        {"--depth", "24", logo, path("out.pak")},
+        {"--kind", "png", logo, path("out.bmp")},
+        {logo, path("out.png")},
+        {"--alpha-from", path("font.pc"), logo, path("out.bmp")},
+        {"--to", "bmp", logo},
+        {"-o", path("out"), logo},
+        {"--kind", "bmp", "--to", "bmp", "-o", path("out"), logo},
+        {"--to", "bmp", "-o", path("out")},
+        {"split", path("pack.str")},
+        {"--depth", "24", "split", path("pack.str"), path("out")},
+        {"join", path("out.bmp"), path("screen.bmp")},
+        {"info"},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const auto& a : args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        TRun r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(at("out.bmp")));
+    EXPECT_FALSE(fs::exists(at("out")));
+}
+
+TEST_F(ConvertTest, HelpAndVersion)
+{
+    TRun help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: vorlane-convert", 0), 0u) << help.out;
+    TRun version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "vorlane-convert 2.0.0\n");
+}
+
+TEST_F(ConvertTest, InfoDescribesEachFile)
+{
+    makeFixtures();
+    writeFile(at("long.str"), noise(kScreenBytes + 1300, 6));
+    const std::size_t pakBytes = fs::file_size(at("logo.pak"));
+    TRun r = run({"info", path("logo.pak"), path("broken.pak"), path("pack.str"), path("long.str"),
+                  path("font.pc"), path("sky.raw")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, path("logo.pak") + ": kind=logo-pak width=512 height=256 depth=24 size-field=393216" +
+                         " stream-bytes=" + std::to_string(pakBytes - 4) + "\n" +
+                         path("pack.str") + ": kind=screen-str width=640 height=960 depth=15 screens=2\n" +
+                         path("long.str") +
+                         ": kind=screen-str width=640 height=481 depth=15 screens=1 extra-bytes=1300\n" +
+                         path("font.pc") + ": kind=font-pc width=256 height=256 depth=32\n" +
+                         path("sky.raw") + ": kind=sky-raw width=256 height=256 depth=24\n");
+    EXPECT_NE(r.err.find("broken.pak"), std::string::npos) << r.err;
+}
+
+} // namespace
