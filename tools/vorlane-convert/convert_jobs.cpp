@@ -168,6 +168,11 @@ TImageKind outputKindFor(const std::string& output, std::optional<TImageKind> fo
 
 TBitmap loadAlphaSource(const std::string& path)
 {
+    // A name that says another kind is a mistake more likely than a font under an odd name.
+    std::string_view extension = extensionOf(path);
+    std::optional<TImageKind> named = kindFromExtension(extension);
+    if (named && *named != ikFontPc)
+        throw TJobError(path, "--alpha-from takes a font (.pc), not a " + std::string(extension) + " file");
     TBitmap font = loadInput(path, ikFontPc).image;
     if (font.Width() != 256 || font.Height() != 256 || font.BitDepth() != bd32Bit)
         throw TJobError(path, "is not a 256 x 256 font");

@@ -98,6 +98,15 @@ std::optional<std::string> outputOptionsMismatch(const TJobOptions& job, TImageK
     return std::nullopt;
 }
 
+// The option getopt_long stopped at: the letter of a short one (which may sit in a cluster such
+// as "-fx"), or the whole word of a long one.
+std::string optionText(const char* word)
+{
+    if (optopt > 0 && optopt < 128 && word[1] != '-')
+        return std::string("-") + static_cast<char>(optopt);
+    return word;
+}
+
 int run(int argc, char** argv)
 {
     static const option kOptions[] = {
@@ -170,9 +179,9 @@ int run(int argc, char** argv)
                 return usageError("--alpha-from needs a font file");
             break;
         case ':':
-            return usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+            return usageError("option '" + optionText(argv[optind - 1]) + "' needs a value");
         default:
-            return usageError(std::string("unknown option '") + argv[optind - 1] + "'");
+            return usageError("unknown option '" + optionText(argv[optind - 1]) + "'");
         }
     }
     for (int i = optind; i < argc; ++i)
