@@ -50,7 +50,7 @@ struct Channel {
     std::uint32_t mask = 0;
     int shift = 0;
     std::uint32_t max = 0;
-    std::vector<std::uint8_t> table;  // value -> 8 bits, for narrow channels
+    std::vector<std::uint8_t> table;  // value -> 8 bits, for channels of up to 8 bits
 
     explicit Channel(std::uint32_t m = 0) : mask(m)
     {
@@ -58,7 +58,7 @@ struct Channel {
             return;
         shift = std::countr_zero(mask);
         max = mask >> shift;
-        if (max <= 0xFFFF) {
+        if (max <= 0xFF) {
             table.resize(std::size_t{max} + 1);
             for (std::uint32_t v = 0; v <= max; ++v)
                 table[v] = scale(v);

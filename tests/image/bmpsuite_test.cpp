@@ -1,0 +1,180 @@
+// Runs the BMP reader over the external conformance suite: good files must match their reference
+// PNGs, questionable and bad files must load or fail with one of the program's errors, and the
+// outcome of every file is pinned in data/bmpsuite-outcomes.txt so a change of behaviour shows.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "image/bitmap.h"
+#include "image/bmp.h"
+#include "image/errors.h"
+#include "png_reader.h"
+
+using namespace vorlane;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSuite = fs::path(VORLANE_SHARED_DIR) / "bmpsuite";
+const fs::path kOutcomes = fs::path(VORLANE_TEST_DATA_DIR) / "bmpsuite-outcomes.txt";
+
+std::vector<std::uint8_t> slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<fs::path> suiteFiles(const char* folder)
+{
+    std::vector<fs::path> files;
+    if (fs::is_directory(kSuite / folder))
+        for (const auto& e : fs::directory_iterator(kSuite / folder))
+            if (e.path().extension() == ".bmp")
+                files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+const char* errorClass(const Exception& e)
+{
+    if (dynamic_cast<const EReadError*>(&e)) return "EReadError";
+    if (dynamic_cast<const EInvalidGraphic*>(&e)) return "EInvalidGraphic";
+    if (dynamic_cast<const EOutOfMemory*>(&e)) return "EOutOfMemory";
+    return "Exception";
+}
+
+const char* depthName(TBitDepth d)
+{
+    static const char* names[] = {"bdDevice", "bd1Bit", "bd4Bit", "bd8Bit", "bd15Bit", "bd16Bit", "bd24Bit", "bd32Bit", "bdCustom"};
+    return names[d];
+}
+
+std::vector<std::uint32_t> argbOf(const TBitmap& b)
+{
+    std::vector<std::uint32_t> out(std::size_t(b.Width()) * std::size_t(b.Height()));
+    for (int r = 0; r < b.Height(); ++r)
+        b.RowToArgb32(r, out.data() + std::size_t(r) * std::size_t(b.Width()));
+    return out;
+}
+
+// Whether the decoded image shows the reference: same size, same colour wherever it is visible.
+bool matchesReference(const TBitmap& b, const fs::path& png)
+{
+    const auto ref = readPng(slurp(png));
+    if (!ref || ref->width != b.Width() || ref->height != b.Height())
+        return false;
+    const auto got = argbOf(b);
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if ((ref->argb[i] >> 24) != 0 && (ref->argb[i] & 0xFFFFFF) != (got[i] & 0xFFFFFF))
+            return false;
+    return true;
+}
+
+std::vector<fs::path> referencesFor(const fs::path& bmp)
+{
+    const fs::path dir = kSuite / "expected" / bmp.parent_path().filename();
+    std::vector<fs::path> refs;
+    for (const char* suffix : {"", "-0", "-b", "-alt"}) {
+        const fs::path p = dir / (bmp.stem().string() + suffix + ".png");
+        if (fs::exists(p))
+            refs.push_back(p);
+    }
+    return refs;
+}
+
+std::string outcomeOf(const fs::path& file, TBitmap& b)
+{
+    std::ostringstream line;
+    line << file.parent_path().filename().string() << "/" << file.filename().string() << " ";
+    try {
+        b.LoadFromBmpBytes(slurp(file));
+        const auto argb = argbOf(b);
+        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(argb.data()), uInt(argb.size() * 4));
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08lx", static_cast<unsigned long>(crc));
+        line << "OK " << b.Width() << "x" << b.Height() << " " << depthName(b.BitDepth()) << " " << hex;
+    } catch (const Exception& e) {
+        b = TBitmap();
+        line << "ERR " << errorClass(e) << ": " << e.what();
+    }
+    return line.str();
+}
+
+} // namespace
+
+TEST(BmpSuite, GoodFilesMatchTheirReferences)
+{
+    const auto files = suiteFiles("g");
+    if (files.empty())
+        GTEST_SKIP() << "conformance suite not found at " << kSuite;
+    for (const fs::path& f : files) {
+        SCOPED_TRACE(f.filename().string());
+        TBitmap b;
+        ASSERT_NO_THROW(b.LoadFromBmpBytes(slurp(f)));
+        const auto refs = referencesFor(f);
+        ASSERT_FALSE(refs.empty());
+        EXPECT_TRUE(std::any_of(refs.begin(), refs.end(), [&](const fs::path& r) { return matchesReference(b, r); }));
+    }
+}
+
+TEST(BmpSuite, EveryFileLoadsOrFailsCleanlyAsRecorded)
+{
+    if (!fs::is_directory(kSuite))
+        GTEST_SKIP() << "conformance suite not found at " << kSuite;
+    std::string outcomes;
+    for (const char* folder : {"g", "q", "b", "x"}) {
+        for (const fs::path& f : suiteFiles(folder)) {
+            TBitmap b;
+            outcomes += outcomeOf(f, b) + "\n";
+            // A questionable or bad file that loads must show what its reference shows.
+            const auto refs = referencesFor(f);
+            if (!b.Empty() && !refs.empty()) {
+                EXPECT_TRUE(std::any_of(refs.begin(), refs.end(), [&](const fs::path& r) { return matchesReference(b, r); }))
+                    << f << " loads but differs from its reference";
+            }
+        }
+    }
+    if (std::getenv("VORLANE_UPDATE_OUTCOMES")) {
+        std::ofstream(kOutcomes) << outcomes;
+        return;
+    }
+    const auto recorded = slurp(kOutcomes);
+    EXPECT_EQ(std::string(recorded.begin(), recorded.end()), outcomes)
+        << "outcomes changed; if intended, rerun with VORLANE_UPDATE_OUTCOMES=1 and commit the list";
+}
+
+TEST(BmpSuite, TruncatedAndMutatedGoodFilesNeverCrash)
+{
+    const auto files = suiteFiles("g");
+    if (files.empty())
+        GTEST_SKIP() << "conformance suite not found at " << kSuite;
+    for (const fs::path& f : files) {
+        const auto bytes = slurp(f);
+        auto attempt = [&](std::span<const std::uint8_t> data) {
+            TBitmap b;
+            try {
+                readBmp(data, b, BmpReadLimits{64u << 20});
+                if (std::int64_t(b.Width()) * b.Height() <= 65536)
+                    (void)argbOf(b);
+            } catch (const Exception&) {
+            }
+        };
+        // Every cut inside the headers and masks, then a cut every 29 bytes.
+        for (std::size_t n = 0; n < bytes.size(); n += n < 160 ? 1 : 29)
+            attempt(std::span(bytes.data(), n));
+        std::vector<std::uint8_t> m = bytes;
+        for (std::size_t i = 0; i < std::min<std::size_t>(bytes.size(), 70); ++i)
+            for (std::uint8_t v : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+                m[i] = v;
+                attempt(m);
+                m[i] = bytes[i];
+            }
+    }
+}
