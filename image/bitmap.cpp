@@ -248,6 +248,78 @@ void encodeRow(const TBitmapFormat& target, const std::uint8_t* in, int width, s
     }
 }
 
+// Direct row converters for the pairs the program uses most; everything else goes through
+// blue, green, red, alpha quads.
+enum class DirectPath { None, From24To15, From15To24, From24To32, From32To24, From15To32, From8To24 };
+
+DirectPath directPath(const TBitmapFormat& from, TBitDepth to)
+{
+    const bool plain = !from.hasMasks && !from.device;
+    if (from.bitsPerPixel == 24 && to == bd15Bit) return DirectPath::From24To15;
+    if (from.bitsPerPixel == 24 && to == bd32Bit) return DirectPath::From24To32;
+    if (from.bitsPerPixel == 16 && plain && to == bd24Bit) return DirectPath::From15To24;
+    if (from.bitsPerPixel == 16 && plain && to == bd32Bit) return DirectPath::From15To32;
+    if (from.bitsPerPixel == 32 && !from.hasMasks && to == bd24Bit) return DirectPath::From32To24;
+    if (from.bitsPerPixel == 8 && to == bd24Bit) return DirectPath::From8To24;
+    return DirectPath::None;
+}
+
+void convertDirect(DirectPath path, const std::uint8_t* src, int width, std::uint8_t* dst,
+                   const std::array<TPaletteEntry, 256>& palette)
+{
+    switch (path) {
+    case DirectPath::From24To15:
+        for (int x = 0; x < width; ++x, src += 3, dst += 2) {
+            const unsigned w = (src[0] >> 3) | ((src[1] >> 3) << 5) | ((src[2] >> 3) << 10);
+            dst[0] = std::uint8_t(w);
+            dst[1] = std::uint8_t(w >> 8);
+        }
+        break;
+    case DirectPath::From15To24:
+        for (int x = 0; x < width; ++x, src += 2, dst += 3) {
+            const unsigned w = src[0] | (src[1] << 8);
+            dst[0] = kWiden5[w & 31];
+            dst[1] = kWiden5[(w >> 5) & 31];
+            dst[2] = kWiden5[(w >> 10) & 31];
+        }
+        break;
+    case DirectPath::From15To32:
+        for (int x = 0; x < width; ++x, src += 2, dst += 4) {
+            const unsigned w = src[0] | (src[1] << 8);
+            dst[0] = kWiden5[w & 31];
+            dst[1] = kWiden5[(w >> 5) & 31];
+            dst[2] = kWiden5[(w >> 10) & 31];
+            dst[3] = (w & 0x7FFF) ? 255 : 0;
+        }
+        break;
+    case DirectPath::From24To32:
+        for (int x = 0; x < width; ++x, src += 3, dst += 4) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            dst[3] = (src[0] | src[1] | src[2]) ? 255 : 0;
+        }
+        break;
+    case DirectPath::From32To24:
+        for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+        }
+        break;
+    case DirectPath::From8To24:
+        for (int x = 0; x < width; ++x, dst += 3) {
+            const TPaletteEntry& e = palette[src[x]];
+            dst[0] = e.blue;
+            dst[1] = e.green;
+            dst[2] = e.red;
+        }
+        break;
+    case DirectPath::None:
+        break;
+    }
+}
+
 TBitmapFormat formatFor(TBitDepth depth)
 {
     TBitmapFormat f;
@@ -410,11 +482,20 @@ void TBitmap::SetBitDepth(TBitDepth depth)
     std::vector<std::uint8_t> pixels;
     if (!Empty()) {
         pixels = allocatePixels(std::uint64_t(newStride) * std::uint64_t(height_));
-        const RowDecoder decoder(format_);
-        std::vector<std::uint8_t> quads(std::size_t(width_) * 4);
-        for (int r = 0; r < height_; ++r) {
-            decoder.decode(pixels_.data() + std::size_t(r) * stride_, width_, quads.data());
-            encodeRow(target, quads.data(), width_, pixels.data() + std::size_t(r) * newStride);
+        const DirectPath path = directPath(format_, depth);
+        if (path != DirectPath::None) {
+            std::array<TPaletteEntry, 256> palette{};  // indices past the table read as black
+            std::copy_n(format_.palette.begin(), std::min<std::size_t>(format_.palette.size(), 256), palette.begin());
+            for (int r = 0; r < height_; ++r)
+                convertDirect(path, pixels_.data() + std::size_t(r) * stride_, width_,
+                              pixels.data() + std::size_t(r) * newStride, palette);
+        } else {
+            const RowDecoder decoder(format_);
+            std::vector<std::uint8_t> quads(std::size_t(width_) * 4);
+            for (int r = 0; r < height_; ++r) {
+                decoder.decode(pixels_.data() + std::size_t(r) * stride_, width_, quads.data());
+                encodeRow(target, quads.data(), width_, pixels.data() + std::size_t(r) * newStride);
+            }
         }
     }
     format_ = std::move(target);

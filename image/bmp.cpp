@@ -281,11 +281,25 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
     const std::size_t pixelStart = offsetUsable ? h.offBits : tableStart + std::size_t(entries) * entrySize;
     const std::span<const std::uint8_t> data = bytes.subspan(pixelStart);
 
-    std::vector<std::uint8_t> pixels = allocateZeroed(stride * std::uint64_t(h.height));
-    if (rle) {
+    std::vector<std::uint8_t> pixels;
+    if (!rle && data.size() / stride >= std::uint64_t(h.height)) {
+        // Every row is in the file: copy them in without clearing the store first.
+        try {
+            pixels.reserve(std::size_t(stride * std::uint64_t(h.height)));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory(kMsgOutOfMemory);
+        }
+        for (std::int64_t row = 0; row < h.height; ++row) {
+            const std::int64_t fileRow = h.topDown ? row : h.height - 1 - row;
+            const std::uint8_t* from = data.data() + std::size_t(fileRow) * stride;
+            pixels.insert(pixels.end(), from, from + stride);
+        }
+    } else if (rle) {
+        pixels = allocateZeroed(stride * std::uint64_t(h.height));
         decodeRle(data, h.compression == kCompressionRle4, table, h.width, h.height, pixels);
     } else {
         // A file that ends inside the pixel data loads; the rows it lacks stay zero.
+        pixels = allocateZeroed(stride * std::uint64_t(h.height));
         for (std::int64_t i = 0; i < h.height; ++i) {
             const std::uint64_t from = std::uint64_t(i) * stride;
             if (from >= data.size())
@@ -369,10 +383,10 @@ std::vector<std::uint8_t> writeBmp(const TBitmap& bitmap)
         out.insert(out.end(), {e.blue, e.green, e.red, 0});
     }
     const std::size_t stride = bitmap.Stride();
-    const std::size_t start = out.size();
-    out.resize(start + std::size_t(imageSize));
-    for (int r = bitmap.Height() - 1, i = 0; r >= 0; --r, ++i)
-        std::memcpy(out.data() + start + std::size_t(i) * stride, bitmap.Pixels() + std::size_t(r) * stride, stride);
+    for (int r = bitmap.Height() - 1; r >= 0; --r) {
+        const std::uint8_t* row = bitmap.Pixels() + std::size_t(r) * stride;
+        out.insert(out.end(), row, row + stride);
+    }
     return out;
 }
 

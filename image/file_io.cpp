@@ -110,7 +110,10 @@ void safeWriteFile(const std::string& path, std::initializer_list<std::span<cons
 {
     const fs::path target = resolveLinks(fs::path(path));
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temp = (folder / ("." + target.filename().string() + ".vorlane-XXXXXX")).string();
+    std::string tempName(".");
+    tempName += target.filename().string();
+    tempName += ".vorlane-XXXXXX";
+    std::string temp = (folder / tempName).string();
 
     FileDescriptor fd(::mkstemp(temp.data()));
     if (fd.get() < 0)
