@@ -1,0 +1,164 @@
+#include "app/Main.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include "app/Help.h"
+#include "app/form_font.h"
+#include "app/window_fit.h"
+
+namespace vorlane {
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr QSize kMinimumOuter(366, 366);
+constexpr QSize kClientSize(358, 339);
+constexpr int kStatusBarHeight = 19;
+
+// The help glyph, with every pixel of its bottom-left pixel's colour left transparent.
+QIcon helpGlyph()
+{
+    const QImage image(":/HELPGLYPH");
+    QPixmap pixmap = QPixmap::fromImage(image);
+    if (!image.isNull())
+        pixmap.setMask(pixmap.createMaskFromColor(image.pixelColor(0, image.height() - 1), Qt::MaskInColor));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      OpenDialog(std::make_unique<TOpenDialog>(this)),
+      SaveDialog(std::make_unique<TSaveDialog>(this))
+{
+    setWindowTitle("   Vorlane v2.0");
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(formFont(11));
+    move(247, 176);
+    resize(kClientSize);
+
+    Gauge = new TGauge(this);
+    Gauge->setGeometry(164, 4, 141, 21);
+
+    SpeedButtonHelp = new QToolButton(this);
+    SpeedButtonHelp->setGeometry(312, 4, 17, 22);
+    SpeedButtonHelp->setIcon(helpGlyph());
+    SpeedButtonHelp->setIconSize(QSize(13, 17));
+    SpeedButtonHelp->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SpeedButtonHelp->setAutoRaise(false);
+    SpeedButtonHelp->setFocusPolicy(Qt::NoFocus);
+    connect(SpeedButtonHelp, &QToolButton::clicked, this, &TMainForm::SpeedButtonHelpClick);
+
+    SourceBox = new TScrollBox(this);
+    SourceBox->setGeometry(6, 32, 342, 283);
+    SourceBox->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    SourceBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SourceBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SourceBox->setWidgetResizable(false);
+    // Not reached with Tab, but it takes the focus when resized and then scrolls by keyboard.
+    SourceBox->setFocusPolicy(Qt::ClickFocus);
+
+    SourceImage = new TImage;
+    SourceImage->setGeometry(0, 0, 256, 256);
+    SourceBox->setWidget(SourceImage);
+
+    btnOpen = new QPushButton("Open...", this);
+    btnOpen->setGeometry(8, 4, 65, 25);
+    btnOpen->setAutoDefault(false);
+    connect(btnOpen, &QPushButton::clicked, this, &TMainForm::btnOpenClick);
+
+    btnSaveAs = new QPushButton("Save as...", this);
+    btnSaveAs->setGeometry(80, 4, 75, 25);
+    btnSaveAs->setAutoDefault(false);
+    connect(btnSaveAs, &QPushButton::clicked, this, &TMainForm::btnSaveAsClick);
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setGeometry(0, kClientSize.height() - kStatusBarHeight, kClientSize.width(), kStatusBarHeight);
+
+    setTabOrder(btnOpen, btnSaveAs);
+    // Set only now, so the first layout does not count as a resize of the box.
+    SourceBox->OnResize = [this] { SourceBoxResize(); };
+
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate()
+{
+    OpenDialog->Title = "   --- Load Tomb Raider Special Image Files ---";
+    OpenDialog->Filter = kFilterString;
+    OpenDialog->DefaultExt = "BMP";
+    OpenDialog->Options = ofFileMustExist;
+    SaveDialog->Title = "   --- Save Tomb Raider Special Image Files ---";
+    SaveDialog->Filter = OpenDialog->Filter;
+    SaveDialog->DefaultExt = "BMP";
+}
+
+void TMainForm::SourceBoxResize()
+{
+    SourceBox->setFocus();
+}
+
+void TMainForm::SpeedButtonHelpClick()
+{
+    if (FormHelp)
+        FormHelp->showOver(this);
+}
+
+void TMainForm::ResizeNRecenter()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 0, 0);
+    const QSize request = fitRequest(SourceImage->width(), SourceImage->height(), screenRect.width(),
+                                     screenRect.height());
+    setOuterWidth(this, request.width());
+    setOuterHeight(this, request.height());
+    // What the window really got, after its minimum size.
+    const QSize outer = frameGeometry().size();
+    move(screenRect.left() + centredEdge(screenRect.width(), outer.width()), y());
+    move(x(), screenRect.top() + centredEdge(screenRect.height(), outer.height()));
+}
+
+void TMainForm::Refresh()
+{
+    repaint();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The scroll box follows all four edges; the status bar spans the bottom.
+    SourceBox->setGeometry(6, 32, std::max(0, width() - 16), std::max(0, height() - 56));
+    StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    applyWindowLimits();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    applyWindowLimits();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    applyWindowLimits();
+}
+
+void TMainForm::applyWindowLimits()
+{
+    // The frame is known only once the window system shows the window.
+    if (isVisible())
+        applyOuterLimits(this, kMinimumOuter, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), frameExtra(this));
+}
+
+} // namespace vorlane

@@ -1,0 +1,88 @@
+// The main window: the Open and Save-as buttons, the gauge, the help button, the image area and
+// the status bar, the two file dialogs, and the state the two commands keep between runs.
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+
+#include <memory>
+
+#include "app/file_dialogs.h"
+#include "app/gauge.h"
+#include "app/source_view.h"
+#include "app/status_bar.h"
+#include "image/image_kinds.h"
+
+namespace vorlane {
+
+// File name extensions of the kinds, lower case with the dot; compared ignoring letter case.
+inline constexpr const char* ExtBmp = ".bmp";
+inline constexpr const char* ExtRaw = ".raw";
+inline constexpr const char* ExtPak = ".pak";
+inline constexpr const char* ExtStr = ".str";
+inline constexpr const char* ExtPc = ".pc";
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    std::unique_ptr<TOpenDialog> OpenDialog;
+    std::unique_ptr<TSaveDialog> SaveDialog;
+    TScrollBox* SourceBox;
+    TImage* SourceImage;
+    TGauge* Gauge;
+    QToolButton* SpeedButtonHelp;
+    QPushButton* btnOpen;
+    QPushButton* btnSaveAs;
+    TStatusBar* StatusBar1;
+    void FormCreate();
+    void SourceBoxResize();
+    void SpeedButtonHelpClick();
+    void btnOpenClick();
+    void btnSaveAsClick();
+    void ResizeNRecenter();
+
+    // Paints the whole window now: commands block the event loop, so nothing else would.
+    void Refresh();
+    // The one image the program holds, the picture of SourceImage.
+    TBitmap& WorkingBitmap() { return SourceImage->Picture().Bitmap(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString FCurrentFile;
+    QString FLoadPath[kImageKindCount];
+    QString FLastSaveName;
+    QString FSavePath[kImageKindCount];
+
+    void LoadBmp();
+    void LoadLogoRaw();
+    void LoadLogoPak();
+    void LoadScreenStr();
+    void LoadFontPc();
+    void LoadSkyRaw();
+
+    void SaveBmp();
+    void SaveLogoRaw();
+    void SaveLogoPak();
+    void SaveScreenStr();
+    void SaveFontPc();
+    void SaveSkyRaw();
+
+    void applyWindowLimits();
+
+    friend struct TMainFormTestAccess;
+};
+
+// The one main window, from program start to program end.
+extern TMainForm* MainForm;
+
+} // namespace vorlane

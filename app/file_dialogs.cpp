@@ -1,0 +1,67 @@
+#include "app/file_dialogs.h"
+
+#include <QFileDialog>
+
+namespace vorlane {
+
+namespace {
+
+// "*.BMP" -> "*.[bB][mM][pP]": the file systems we run on mostly tell letter case apart, while
+// the game's files come in either case.
+QString caseFreePattern(const QString& pattern)
+{
+    QString out;
+    for (const QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            out += QString("[%1%2]").arg(c.toLower(), c.toUpper());
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList qtNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts))
+            patterns << caseFreePattern(pattern.trimmed());
+        filters << QString("%1 (%2)").arg(parts[i], patterns.join(' '));
+    }
+    return filters;
+}
+
+bool TFileDialog::Execute()
+{
+    if (OnExecute)
+        return OnExecute(*this);
+
+    QFileDialog dialog(owner_, Title);
+    const QStringList filters = qtNameFilters(Filter);
+    dialog.setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!saving_ && (Options & ofFileMustExist) ? QFileDialog::ExistingFile
+                                                                : QFileDialog::AnyFile);
+    // The descriptions already name their patterns; the case-free patterns stay out of sight.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
+    dialog.setNameFilters(filters);
+    if (FilterIndex >= 1 && FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[FilterIndex - 1]);
+    dialog.setDefaultSuffix(DefaultExt);
+    if (!FileName.isEmpty())
+        dialog.selectFile(FileName);
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = dialog.selectedFiles().first();
+    const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
+    if (index >= 0)
+        FilterIndex = static_cast<int>(index) + 1;
+    return true;
+}
+
+} // namespace vorlane

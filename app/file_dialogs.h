@@ -1,0 +1,63 @@
+// The open and save dialogs as the commands see them: a name, a 1-based filter index and Execute.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace vorlane {
+
+enum TOpenOption : unsigned {
+    ofFileMustExist = 1u << 0,
+    ofOverwritePrompt = 1u << 1,
+    ofHideReadOnly = 1u << 2,
+    ofEnableSizing = 1u << 3,
+};
+
+class TFileDialog {
+public:
+    virtual ~TFileDialog() = default;
+
+    QString Title;
+    QString Filter;       // "Description|*.A;*.B|Description|*.C" as the kinds table gives it
+    QString DefaultExt;   // appended, after a dot, to a name typed without an extension
+    unsigned Options = ofHideReadOnly | ofEnableSizing;
+    QString FileName;
+    int FilterIndex = 1;  // 1-based entry of Filter
+
+    // Shows the dialog modally; true when the user confirmed a name, which is then in FileName,
+    // with the filter entry last selected in FilterIndex. On cancel nothing changes.
+    bool Execute();
+
+    // Takes the place of the system dialog when set; tests play the user's answer with it.
+    std::function<bool(TFileDialog&)> OnExecute;
+
+protected:
+    explicit TFileDialog(QWidget* owner, bool saving) : owner_(owner), saving_(saving) {}
+
+private:
+    QWidget* owner_;
+    bool saving_;
+};
+
+class TOpenDialog : public TFileDialog {
+public:
+    explicit TOpenDialog(QWidget* owner) : TFileDialog(owner, false) {}
+};
+
+class TSaveDialog : public TFileDialog {
+public:
+    explicit TSaveDialog(QWidget* owner) : TFileDialog(owner, true)
+    {
+        Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing;
+    }
+};
+
+// The filter string as name filters for the toolkit's dialog, one per entry, keeping each
+// entry's description and matching its patterns in either letter case.
+QStringList qtNameFilters(const QString& filter);
+
+} // namespace vorlane

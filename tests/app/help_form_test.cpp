@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+#include "app/window_fit.h"
+#include "gui_test_support.h"
+
+namespace vorlane {
+namespace {
+
+class HelpFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { w.show(); }
+    test::Windows w;
+    TFormHelp& help = *w.help;
+};
+
+TEST_F(HelpFormTest, StartsHiddenWithItsLayout)
+{
+    EXPECT_FALSE(help.isVisible());
+    EXPECT_EQ(help.windowTitle(), "   Help");
+    EXPECT_EQ(help.size(), QSize(336, 497));
+    EXPECT_EQ(help.MemoHelp->geometry(), QRect(0, 0, 336, 457));
+    EXPECT_EQ(help.ButtonClose->geometry(), QRect(129, 465, 75, 25));
+    EXPECT_EQ(help.ButtonClose->text(), "Close");
+    EXPECT_FALSE(help.MemoHelp->isReadOnly());
+    EXPECT_TRUE(help.MemoHelp->tabChangesFocus());
+    EXPECT_EQ(help.MemoHelp->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(help.MemoHelp->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(help.MemoHelp->palette().color(QPalette::Base), QColor(185, 211, 244));
+    EXPECT_EQ(help.MemoHelp->font().pixelSize(), 8);
+    EXPECT_FALSE(help.testAttribute(Qt::WA_QuitOnClose));  // closing the main window ends the program
+}
+
+TEST_F(HelpFormTest, FirstShowingCentresOverTheMainWindowLaterOnesKeepItsPlace)
+{
+    const QRect mainOuter = w.main->frameGeometry();
+    w.main->SpeedButtonHelp->click();
+    ASSERT_TRUE(help.isVisible());
+    EXPECT_EQ(help.frameGeometry().topLeft(), centreOver(mainOuter, help.frameGeometry().size()));
+
+    help.move(40, 30);
+    help.MemoHelp->setPlainText(help.MemoHelp->toPlainText() + "\nmy note");
+    help.MemoHelp->moveCursor(QTextCursor::End);
+    help.MemoHelp->verticalScrollBar()->setValue(17);
+    help.ButtonClose->click();
+    EXPECT_FALSE(help.isVisible());
+
+    w.main->move(500, 300);
+    w.main->SpeedButtonHelp->click();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.pos(), QPoint(40, 30));
+    EXPECT_TRUE(help.MemoHelp->toPlainText().endsWith("my note"));
+    EXPECT_EQ(help.MemoHelp->textCursor().position(), help.MemoHelp->document()->characterCount() - 1);
+    EXPECT_EQ(help.MemoHelp->verticalScrollBar()->value(), 17);
+
+    // A click while shown only brings it to the front.
+    w.main->SpeedButtonHelp->click();
+    EXPECT_EQ(help.pos(), QPoint(40, 30));
+}
+
+TEST_F(HelpFormTest, OnlyTheHeightChangesAndTheControlsFollowIt)
+{
+    w.main->SpeedButtonHelp->click();
+    help.resize(600, 700);
+    EXPECT_EQ(help.frameGeometry().width(), 344);
+    EXPECT_EQ(help.MemoHelp->geometry(), QRect(0, 0, help.width(), help.height() - 40));
+    EXPECT_EQ(help.ButtonClose->geometry().bottom() + 1, help.height() - 7);
+    EXPECT_EQ(help.ButtonClose->x(), 129);
+
+    help.resize(344, 120);
+    EXPECT_EQ(help.frameGeometry().height(), 300);
+}
+
+TEST(HelpText, HoldsEveryFactInItsPlace)
+{
+    const QStringList lines = helpText().split('\n');
+    const QString rule(52, '=');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], rule);
+    EXPECT_TRUE(lines[1].startsWith(' ') && lines[1].trimmed() == "Vorlane v2.0");
+    EXPECT_EQ(lines[2], rule);
+    for (const char* line : {"Tomb Raider special screen files:", "(BMP files only). "})
+        EXPECT_TRUE(lines.contains(line)) << line;
+    const QString in(12, ' ');
+    for (const char* detail :
+         {"640x480, 8bits (256 colours)", "640x480, 24bits (888)", "512x256, 15+1bits (1555)", "256x256, 32bits (8888)",
+          "256x256, 24bits (888)", "Black background, with b&w alpha channel.", "Inside DATA folder.",
+          "Inside PIX folder.", "Inside SCREENS folder.", "Inside TRLE folder.", "Inside LOGO folder.",
+          "Inside GRAPHICS\\WADS folder.", "These can be handled with a Paint software.",
+          "These can be handled with Vorlane and", "modified with a Paint software.", "Must be able to wrap-around.",
+          "SkyGraphics.", "Level separator screens.", "Magenta background."})
+        EXPECT_TRUE(lines.filter(in + detail).size() >= 1) << detail;
+    for (const char* label : {"TR1:    ", "TR2:    ", "TR3:    ", "TR4:    ", "TR5:    ", "TRLE:  "})
+        EXPECT_EQ(lines.filter(QRegularExpression("^" + QRegularExpression::escape(label) + "\\S")).size(),
+                  1) << label;
+    // Two lines carry the logo size of the TRLE logos, one each for the BMP and the RAW file.
+    EXPECT_EQ(lines.filter("512x256, 15+1bits (1555)").size(), 5);
+    for (const QString& line : lines)
+        if (line.startsWith('=')) {
+            EXPECT_EQ(line, rule);
+        }
+}
+
+} // namespace
+} // namespace vorlane
