@@ -197,7 +197,7 @@ TEST(Bitmap, SameDepthChangesNoByte)
 {
     for (TBitDepth d : {bd15Bit, bd32Bit}) {
         TBitmap b = makeBitmap(2, 1, d);
-        std::memset(b.ScanRow(0), 0xFF, 8);  // bit 15 and the fourth byte set
+        std::memset(b.ScanRow(0), 0xFF, std::size_t(BytesPerPixel(d)) * 2);  // bit 15 and the fourth byte set
         int changes = 0;
         b.OnChange = [&] { ++changes; };
         b.SetBitDepth(d);
