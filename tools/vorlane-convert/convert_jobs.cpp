@@ -58,6 +58,9 @@ auto onFile(const std::string& file, const std::string& doing, Step&& step) -> d
         throw;
     } catch (const EDecompressionError&) {
         throw TJobError(file, doing + ": the zlib stream is damaged");
+    } catch (const EZlibError& e) {
+        throw TJobError(file, doing + ": the zlib stream is cut short or holds more than the size field says (" +
+                                  e.Message() + ")");
     } catch (const Exception& e) {
         throw TJobError(file, isFileError(e) ? e.Message() : doing + ": " + e.Message());
     } catch (const std::bad_alloc&) {
@@ -166,13 +169,20 @@ TImageKind outputKindFor(const std::string& output, std::optional<TImageKind> fo
     return *raw;
 }
 
-TBitmap loadAlphaSource(const std::string& path)
+// A name that says another kind than the job reads is a mistake more likely than a file of that
+// kind under an odd name.
+void refuseOtherKindByName(const std::string& path, TImageKind kind, const std::string& job)
 {
-    // A name that says another kind is a mistake more likely than a font under an odd name.
     std::string_view extension = extensionOf(path);
     std::optional<TImageKind> named = kindFromExtension(extension);
-    if (named && *named != ikFontPc)
-        throw TJobError(path, "--alpha-from takes a font (.pc), not a " + std::string(extension) + " file");
+    if (named && *named != kind)
+        throw TJobError(path, job + " takes " + article(kind) + " (" + imageKindInfo(kind).extension + "), not a " +
+                                  std::string(extension) + " file");
+}
+
+TBitmap loadAlphaSource(const std::string& path)
+{
+    refuseOtherKindByName(path, ikFontPc, "--alpha-from");
     TBitmap font = loadInput(path, ikFontPc).image;
     if (font.Width() != 256 || font.Height() != 256 || font.BitDepth() != bd32Bit)
         throw TJobError(path, "is not a 256 x 256 font");
@@ -328,6 +338,7 @@ int convertBatch(const TJobOptions& options, const std::vector<std::string>& inp
 int splitPack(const TJobOptions& options, const std::string& pack, const std::string& folder)
 {
     bool done = reported([&] {
+        refuseOtherKindByName(pack, ikScreenStr, "split");
         TInput input = loadInput(pack, ikScreenStr);
         // Every byte must land in a screen, or joining the screens would not give the pack back.
         if (input.fileLength == 0 || input.fileLength % kScreenBytes != 0)
