@@ -11,9 +11,66 @@
 #include "image/pixel_transfer.h"
 #include "image/zlib_codec.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define VORLANE_SWAP_SSSE3 1
+#endif
+
 namespace vorlane {
 
 namespace {
+
+// Copies `pixels` 3-byte pixels from `source` to `target`, exchanging the first and third byte of
+// each: the game's red, green, blue against the bitmap's blue, green, red. `source` may be
+// `target`. It does what copying then SwapRedBlue does, in one pass and 16 pixels a step where the
+// processor allows, which keeps the 24-bit kinds near the speed of a plain copy.
+void swapScalar(const std::uint8_t* source, std::uint8_t* target, std::size_t pixels)
+{
+    for (std::size_t i = 0; i < pixels; ++i, source += 3, target += 3) {
+        std::uint8_t first = source[0], second = source[1], third = source[2];
+        target[0] = third;
+        target[1] = second;
+        target[2] = first;
+    }
+}
+
+#ifdef VORLANE_SWAP_SSSE3
+__attribute__((target("ssse3"))) void swapSsse3(const std::uint8_t* source, std::uint8_t* target,
+                                                std::size_t pixels)
+{
+    // Exchanges bytes 0 and 2 of the four pixels in the low 12 bytes; the top 4 become zero.
+    const __m128i swap4 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
+    std::size_t done = 0;
+    for (; pixels - done >= 16; done += 16, source += 48, target += 48) {
+        // All 48 bytes are loaded before any is stored, so working in place is safe.
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16));
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 32));
+        __m128i p0 = _mm_shuffle_epi8(a, swap4);                        // pixels 0-3
+        __m128i p1 = _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), swap4);  // pixels 4-7
+        __m128i p2 = _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), swap4);   // pixels 8-11
+        __m128i p3 = _mm_shuffle_epi8(_mm_srli_si128(c, 4), swap4);       // pixels 12-15
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16),
+                         _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 32),
+                         _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
+    }
+    swapScalar(source, target, pixels - done);
+}
+#endif
+
+void copySwappingRedBlue(const std::uint8_t* source, std::uint8_t* target, std::size_t pixels)
+{
+#ifdef VORLANE_SWAP_SSSE3
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        swapSsse3(source, target, pixels);
+        return;
+    }
+#endif
+    swapScalar(source, target, pixels);
+}
 
 constexpr std::size_t kPakHeaderBytes = 4;
 
@@ -78,8 +135,8 @@ void decodeRaw(const TImageKindInfo& info, std::span<const std::uint8_t> file, T
         throw EInvalidGraphic("A " + std::string(info.title) + " file must be " +
                               std::to_string(info.payloadBytes) + " bytes long; this one is " +
                               std::to_string(file.size()) + " bytes long.");
-    std::vector<std::uint8_t> pixels = leadingBytes(file, info.payloadBytes);
-    SwapRedBlue(pixels.data(), static_cast<std::int64_t>(file.size() / 3));
+    std::vector<std::uint8_t> pixels = allocateBytes(info.payloadBytes);
+    copySwappingRedBlue(file.data(), pixels.data(), file.size() / 3);
     report(progress, CodecStep::Swapped);
     assignPixels(info, info.height, std::move(pixels), bitmap, progress);
 }
@@ -101,7 +158,7 @@ void decodePak(const TImageKindInfo& info, std::span<const std::uint8_t> file, T
     inflateBounded(file.data() + kPakHeaderBytes, file.size() - kPakHeaderBytes, pixels.data(), room,
                    declared);
     report(progress, CodecStep::Inflated);
-    SwapRedBlue(pixels.data(), static_cast<std::int64_t>(room / 3));
+    copySwappingRedBlue(pixels.data(), pixels.data(), room / 3);
     report(progress, CodecStep::Swapped);
     assignPixels(info, info.height, std::move(pixels), bitmap, progress);
 }
@@ -200,11 +257,16 @@ std::vector<std::uint8_t> encodeImage(TImageKind kind, TBitmap& bitmap, const Pr
     if (bitmap.BitDepth() != info.depth || copied > payloadBytes)
         throw EInvalidGraphic(kMsgInvalidPixelFormat);
     std::vector<std::uint8_t> payload = allocateBytes(payloadBytes);
-    BitmapToRaw(bitmap, payload.data());
-    report(progress, CodecStep::Packed);
     if (info.swapRedBlue) {
-        SwapRedBlue(payload.data(), static_cast<std::int64_t>(payload.size() / 3));
+        // Copying out and swapping in one pass per row gives what BitmapToRaw then SwapRedBlue give.
+        const std::size_t rowPixels = std::size_t(bitmap.Width());
+        for (int r = 0; r < bitmap.Height(); ++r)
+            copySwappingRedBlue(bitmap.ScanRow(r), payload.data() + std::size_t(r) * rowPixels * 3, rowPixels);
+        report(progress, CodecStep::Packed);
         report(progress, CodecStep::Swapped);
+    } else {
+        BitmapToRaw(bitmap, payload.data());
+        report(progress, CodecStep::Packed);
     }
     if (kind != ikLogoPak)
         return payload;

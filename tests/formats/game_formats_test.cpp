@@ -255,8 +255,12 @@ TEST(GameFormats, PakStreamsAgainstTheSizeField)
         {"three bytes", Bytes{0, 0, 6}, "EInvalidGraphic", {}},
         {"empty file", Bytes{}, "EInvalidGraphic", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Small sizes end the red/blue exchange at every offset of its 16-pixel steps.
+    for (std::uint32_t n : {1u, 3u, 4u, 45u, 47u, 48u, 51u, 94u, 99u})
+        all.push_back({"small N", pakFile(n, stream(n)), "", shows(n, n)});
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.name + std::string(" ") + std::to_string(c.file.size()));
         TBitmap bitmap;
         ASSERT_EQ(failureOf(ikLogoPak, c.file, bitmap), c.failure);
         if (c.failure.empty()) {
