@@ -7,12 +7,15 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "app/file_dialogs.h"
 #include "app/gauge.h"
 #include "app/source_view.h"
 #include "app/status_bar.h"
+#include "image/game_formats.h"
 #include "image/image_kinds.h"
 
 namespace vorlane {
@@ -76,6 +79,17 @@ private:
     void SaveScreenStr();
     void SaveFontPc();
     void SaveSkyRaw();
+
+    // A gauge value to show once the codec has passed a step.
+    struct TGaugeStage {
+        CodecStep step;
+        int percent;
+    };
+    enum class TImageRepaint { Now, WithWindow };
+    void runLoader(TImageKind kind, int firstPercent, std::initializer_list<TGaugeStage> stages,
+                   TImageRepaint repaint);
+    void runWriter(TImageKind kind, int firstPercent, std::initializer_list<TGaugeStage> stages);
+    std::optional<TImageKind> rawKindForSave();
 
     void applyWindowLimits();
 

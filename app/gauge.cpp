@@ -8,7 +8,6 @@ namespace vorlane {
 
 TGauge::TGauge(QWidget* parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TGauge::setProgress(int value)
