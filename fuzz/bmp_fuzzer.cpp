@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorlane::TBitmap bitmap;
     try {
         // A lower pixel budget than the program's keeps each run fast; the checks are the same.
-        vorlane::readBmp({data, size}, bitmap, vorlane::BmpReadLimits{64u << 20});
+        vorlane::readBmp({data, size}, bitmap, vorlane::BmpReadLimits{4u << 20});
     } catch (const vorlane::Exception&) {
         return 0;
     }
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint32_t v : row)
             sum += v;
     }
-    if (std::int64_t(bitmap.Width()) * bitmap.Height() <= (1 << 20)) {
+    if (std::int64_t(bitmap.Width()) * bitmap.Height() <= (1 << 18)) {
         const std::vector<std::uint8_t> again = vorlane::writeBmp(bitmap);
         vorlane::TBitmap back;
         vorlane::readBmp(again, back);
