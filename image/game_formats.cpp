@@ -116,8 +116,6 @@ void assignPixels(const TImageKindInfo& info, int height, std::vector<std::uint8
     TBitmapFormat format;
     format.bitsPerPixel = info.bytesPerPixel * 8;
     bitmap.Assign(info.width, height, std::move(format), std::move(pixels));
-    if (bitmap.BitDepth() != info.depth)
-        throw EInvalidGraphic(kMsgInvalidPixelFormat);
     report(progress, CodecStep::Shaped);
     report(progress, CodecStep::Transferred);
 }

@@ -111,11 +111,12 @@ std::vector<std::uint8_t> DeflateBuffer(const std::uint8_t* input, std::size_t i
     if (inputSize > kMaxChunk)
         throw ECompressionError(kMsgZlibError);
 
-    // Room for the worst case of stored blocks, so the loop below rarely runs twice.
-    std::uint64_t first = (std::uint64_t{inputSize} + inputSize / 10 + 12 + 255) & ~std::uint64_t{255};
+    // A tenth over the input, in whole 256-byte steps: more than deflate needs even for data that
+    // does not compress, so the growth below rarely runs.
+    std::uint64_t initialSize = (std::uint64_t{inputSize} + inputSize / 10 + 12 + 255) & ~std::uint64_t{255};
     std::vector<std::uint8_t> output;
     try {
-        output.resize(first);
+        output.resize(initialSize);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kMsgOutOfMemory);
     }
