@@ -1,0 +1,135 @@
+// What the command benchmarks share: a headless application, the main window, test files in a
+// scratch folder, and the process's memory figures.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Help.h"
+#include "app/Main.h"
+#include "app/application.h"
+#include "app/message_box.h"
+#include "image/image_kinds.h"
+
+namespace vorlane::bench {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline TApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "vorlane-bench";
+    static char* argv[] = {name, nullptr};
+    static TApplication* application = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new TApplication(argc, argv);
+    }();
+    return *application;
+}
+
+inline QTemporaryDir& scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+inline QString writeFile(const QString& name, const Bytes& bytes)
+{
+    const QString path = scratch().filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return path;
+}
+
+// Picture-like pixels: smooth gradients with some detail, which compress as real artwork does
+// (random bytes would not compress at all, flat ones too well).
+inline Bytes pictureBytes(int width, int height, int bytesPerPixel)
+{
+    Bytes bytes(std::size_t(width) * height * bytesPerPixel);
+    std::uint32_t noise = 12345;
+    std::size_t i = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < bytesPerPixel; ++c) {
+                noise = noise * 1103515245u + 12345u;
+                const int detail = ((x / 8 + y / 8) % 5 == 0) ? int(noise >> 28) : 0;
+                bytes[i++] = static_cast<std::uint8_t>((x * (c + 1) + y * (3 - c)) / 4 + detail);
+            }
+    return bytes;
+}
+
+
+// The main window as program start makes it, shown on the offscreen platform; the dialog's
+// answer is always `file`.
+struct Window {
+    Window()
+    {
+        app();
+        form = std::make_unique<TMainForm>();
+        help = std::make_unique<TFormHelp>();
+        MainForm = form.get();
+        FormHelp = help.get();
+        InformationBoxHook = [](const QString&) {};
+        ErrorBoxHook = [](const QString&) {};
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    ~Window()
+    {
+        MainForm = nullptr;
+        FormHelp = nullptr;
+    }
+    void open(const QString& file)
+    {
+        form->OpenDialog->OnExecute = [file](TFileDialog& d) {
+            d.FileName = file;
+            return true;
+        };
+        form->btnOpenClick();
+    }
+    void save(const QString& file)
+    {
+        form->SaveDialog->OnExecute = [file](TFileDialog& d) {
+            d.FileName = file;
+            return true;
+        };
+        form->btnSaveAsClick();
+    }
+
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TFormHelp> help;
+};
+
+// Resident and peak resident size in bytes, from /proc/self/status; resetPeak starts a new peak.
+inline std::uint64_t statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    std::uint64_t kb = 0;
+    while (status >> key) {
+        if (key == field) {
+            status >> kb;
+            return kb * 1024;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+inline bool resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return bool(clear);
+}
+
+} // namespace vorlane::bench
