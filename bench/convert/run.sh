@@ -79,11 +79,11 @@ elif job == "str-bmp":
 EOF
 inflate_pak='perl -MCompress::Zlib -0777 -ne "print uncompress(substr(\$_, 4))" logo.pak'
 
-# time NAME COMMAND [PREPARE]: mean seconds of COMMAND into results/NAME.json
+# time_it NAME COMMAND [PREPARE [RUNS]]: COMMAND's times into results/NAME.json
 mkdir results
 time_it() {
-  local prepare=(--prepare "${3:-true}")
-  hyperfine --style none --warmup 3 --min-runs 20 "${prepare[@]}" --export-json "results/$1.json" "$2" >/dev/null
+  hyperfine --style none --warmup "$(( ${4:-20} > 5 ? 3 : 1 ))" --min-runs "${4:-20}" --prepare "${3:-true}" \
+    --export-json "results/$1.json" "$2" >/dev/null
 }
 
 jobs=(raw-bmp bmp-raw pak-bmp pc-bmp str-bmp)
@@ -108,10 +108,10 @@ for job in "${jobs[@]}"; do
   time_it "$job-pillow" "$python pillow_convert.py $job ${inputs[$job]} ${outputs[$job]}"
 done
 echo "timing the batch of 1000" >&2
-time_it batch-vorlane "$exe --to bmp -o batch-out sky/*.raw" "rm -rf batch-out"
-time_it batch-cp "cp sky/*.raw batch-copy/" "rm -rf batch-copy && mkdir batch-copy"
+time_it batch-vorlane "$exe --to bmp -o batch-out sky/*.raw" "rm -rf batch-out" 5
+time_it batch-cp "cp sky/*.raw batch-copy/" "rm -rf batch-copy && mkdir batch-copy" 5
 
-fs_type="$(stat -f -c %T "$work")"
+fs_type="$(df --output=fstype "$work" | tail -n 1)"
 "$python" - "$fs_type" <<'EOF'
 import json, sys
 def mean(name):
@@ -119,7 +119,7 @@ def mean(name):
 names = {"raw-bmp": "logo RAW -> BMP", "bmp-raw": "BMP -> logo RAW", "pak-bmp": "logo PAK -> BMP",
          "pc-bmp": "font PC -> BMP", "str-bmp": "21-screen STR -> BMP"}
 ms = lambda s: "%.1f ms" % (s * 1000)
-print("Inputs on a %s file system; means of at least 20 runs each (hyperfine)." % sys.argv[1])
+print("Inputs on a %s file system; means of at least 20 runs (batch: 5) with hyperfine." % sys.argv[1])
 print()
 print("| Conversion | vorlane-convert | ImageMagick | Pillow | faster peer / vorlane-convert | goal | met |")
 print("|---|---:|---:|---:|---:|---|---|")

@@ -2,15 +2,17 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <set>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
-#include <typeinfo>
 
 #include "image/errors.h"
 #include "image/file_io.h"
@@ -58,7 +60,10 @@ auto onFile(const std::string& file, const std::string& doing, Step&& step) -> d
         throw;
     } catch (const EDecompressionError&) {
         throw TJobError(file, doing + ": the zlib stream is damaged");
+    } catch (const ECompressionError& e) {
+        throw TJobError(file, doing + ": " + e.Message());
     } catch (const EZlibError& e) {
+        // The one inflate failure left: the stream does not end where the size field says.
         throw TJobError(file, doing + ": the zlib stream is cut short or holds more than the size field says (" +
                                   e.Message() + ")");
     } catch (const Exception& e) {
