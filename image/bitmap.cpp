@@ -518,9 +518,23 @@ void TBitmap::RowToArgb32(int r, std::uint32_t* out) const
     if (r < 0 || r >= height_ || width_ == 0)
         return;
     const std::uint8_t* src = pixels_.data() + std::size_t(r) * stride_;
+    // The depths the game kinds use are drawn straight from the row; the rest go through quads.
     if (format_.bitsPerPixel == 32 && (!format_.hasMasks || format_.device)) {
         for (int x = 0; x < width_; ++x, src += 4)
             out[x] = 0xFF000000u | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0];
+        return;
+    }
+    if (format_.bitsPerPixel == 24) {
+        for (int x = 0; x < width_; ++x, src += 3)
+            out[x] = 0xFF000000u | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0];
+        return;
+    }
+    if (format_.bitsPerPixel == 16 && !format_.hasMasks) {
+        for (int x = 0; x < width_; ++x, src += 2) {
+            const unsigned w = src[0] | (src[1] << 8);
+            out[x] = 0xFF000000u | (std::uint32_t{kWiden5[(w >> 10) & 31]} << 16) |
+                     (std::uint32_t{kWiden5[(w >> 5) & 31]} << 8) | kWiden5[w & 31];
+        }
         return;
     }
     // Decode into the tail of `out` would alias; decode through a small row buffer instead.
