@@ -79,11 +79,15 @@ elif job == "str-bmp":
 EOF
 inflate_pak='perl -MCompress::Zlib -0777 -ne "print uncompress(substr(\$_, 4))" logo.pak'
 
-# time_it NAME COMMAND [PREPARE [RUNS]]: COMMAND's times into results/NAME.json
+# time_it NAME COMMAND [PREPARE [RUNS]]: COMMAND's times into results/NAME.json. Commands run
+# without a shell, whose start-up hyperfine would otherwise estimate and subtract (badly on a busy
+# machine), except the pipelines, which need one.
 mkdir results
 time_it() {
-  hyperfine --style none --warmup "$(( ${4:-20} > 5 ? 3 : 1 ))" --min-runs "${4:-20}" --prepare "${3:-true}" \
-    --export-json "results/$1.json" "$2" >/dev/null
+  local shell=(-N)
+  case "$2" in *"|"*) shell=() ;; esac
+  hyperfine --style none "${shell[@]}" --warmup "$(( ${4:-20} > 5 ? 3 : 1 ))" --min-runs "${4:-20}" \
+    --prepare "${3:-true}" --export-json "results/$1.json" "$2" >/dev/null
 }
 
 jobs=(raw-bmp bmp-raw pak-bmp pc-bmp str-bmp)
@@ -108,8 +112,9 @@ for job in "${jobs[@]}"; do
   time_it "$job-pillow" "$python pillow_convert.py $job ${inputs[$job]} ${outputs[$job]}"
 done
 echo "timing the batch of 1000" >&2
-time_it batch-vorlane "$exe --to bmp -o batch-out sky/*.raw" "rm -rf batch-out" 5
-time_it batch-cp "cp sky/*.raw batch-copy/" "rm -rf batch-copy && mkdir batch-copy" 5
+skies="$(echo sky/*.raw)"
+time_it batch-vorlane "$exe --to bmp -o batch-out $skies" "rm -rf batch-out" 5
+time_it batch-cp "cp $skies batch-copy/" "sh -c 'rm -rf batch-copy && mkdir batch-copy'" 5
 
 fs_type="$(df --output=fstype "$work" | tail -n 1)"
 "$python" - "$fs_type" <<'EOF'
