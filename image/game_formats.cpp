@@ -38,23 +38,20 @@ void swapScalar(const std::uint8_t* source, std::uint8_t* target, std::size_t pi
 __attribute__((target("ssse3"))) void swapSsse3(const std::uint8_t* source, std::uint8_t* target,
                                                 std::size_t pixels)
 {
-    // Exchanges bytes 0 and 2 of the four pixels in the low 12 bytes; the top 4 become zero.
-    const __m128i swap4 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
+    // Each shuffle exchanges the bytes of four pixels held in 12 bytes of a 16-byte load.
+    const __m128i low12 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
+    const __m128i high12 = _mm_setr_epi8(-1, -1, -1, -1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
     std::size_t done = 0;
     for (; pixels - done >= 16; done += 16, source += 48, target += 48) {
         // All 48 bytes are loaded before any is stored, so working in place is safe.
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16));
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 32));
-        __m128i p0 = _mm_shuffle_epi8(a, swap4);                        // pixels 0-3
-        __m128i p1 = _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), swap4);  // pixels 4-7
-        __m128i p2 = _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), swap4);   // pixels 8-11
-        __m128i p3 = _mm_shuffle_epi8(_mm_srli_si128(c, 4), swap4);       // pixels 12-15
+        __m128i p0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source)), low12);
+        __m128i p1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 12)), low12);
+        __m128i p2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 24)), low12);
+        __m128i p3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 32)), high12);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16),
                          _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 32),
-                         _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 32), _mm_or_si128(_mm_srli_si128(p2, 8), p3));
     }
     swapScalar(source, target, pixels - done);
 }
