@@ -1,6 +1,7 @@
 #include "image/file_io.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -106,9 +107,15 @@ std::uint64_t probeFileSize(const std::string& path)
     return st.st_size > 0 ? std::uint64_t(st.st_size) : 0;
 }
 
-void safeWriteFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts)
+namespace {
+
+enum class SyncNow { Yes, No };
+
+// Writes the parts to a new temporary file beside `target`, with the old file's permissions, and
+// returns its name. On failure the temporary file is gone and the target untouched.
+std::string writeTemporary(const std::string& path, const fs::path& target,
+                           std::initializer_list<std::span<const std::uint8_t>> parts, SyncNow sync)
 {
-    const fs::path target = resolveLinks(fs::path(path));
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tempName(".");
     tempName += target.filename().string();
@@ -119,12 +126,11 @@ void safeWriteFile(const std::string& path, std::initializer_list<std::span<cons
     if (fd.get() < 0)
         throw EFCreateError(fileErrorMessage("Cannot create file", path, systemMessage(errno)));
 
-    // From here on every failure removes the temporary file; the target is untouched.
-    auto fail = [&](auto error, int errorNumber) {
+    auto fail = [&](int errorNumber) {
         ::close(fd.release());
         ::unlink(temp.c_str());
-        throw decltype(error)(std::string(error.what()) + " " +
-                              fileErrorMessage("Could not write", path, systemMessage(errorNumber)));
+        throw EWriteError(std::string(kMsgStreamWrite) + " " +
+                          fileErrorMessage("Could not write", path, systemMessage(errorNumber)));
     };
 
     struct stat old {};
@@ -140,7 +146,7 @@ void safeWriteFile(const std::string& path, std::initializer_list<std::span<cons
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd.get(), mode) != 0)
-        fail(EWriteError(kMsgStreamWrite), errno);
+        fail(errno);
 
     for (const auto& part : parts) {
         std::size_t done = 0;
@@ -149,26 +155,109 @@ void safeWriteFile(const std::string& path, std::initializer_list<std::span<cons
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                fail(EWriteError(kMsgStreamWrite), n < 0 ? errno : EIO);
+                fail(n < 0 ? errno : EIO);
             done += std::size_t(n);
         }
     }
-    if (::fsync(fd.get()) != 0)
-        fail(EWriteError(kMsgStreamWrite), errno);
+    if (sync == SyncNow::Yes && ::fsync(fd.get()) != 0)
+        fail(errno);
     if (::close(fd.release()) != 0) {
         const int e = errno;
         ::unlink(temp.c_str());
         throw EWriteError(std::string(kMsgStreamWrite) + " " + fileErrorMessage("Could not write", path, systemMessage(e)));
     }
+    return temp;
+}
+
+void putInPlace(const std::string& path, const std::string& target, const std::string& temp)
+{
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int e = errno;
         ::unlink(temp.c_str());
         throw EFCreateError(fileErrorMessage("Cannot create file", path, systemMessage(e)));
     }
-    // Make the rename itself durable.
+}
+
+fs::path folderOf(const std::string& target)
+{
+    const fs::path p(target);
+    return p.has_parent_path() ? p.parent_path() : fs::path(".");
+}
+
+// Makes renames in the folder durable.
+void syncFolder(const fs::path& folder)
+{
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
+}
+
+} // namespace
+
+void safeWriteFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts)
+{
+    const std::string target = resolveLinks(fs::path(path)).string();
+    const std::string temp = writeTemporary(path, target, parts, SyncNow::Yes);
+    putInPlace(path, target, temp);
+    syncFolder(folderOf(target));
+}
+
+SafeWriteBatch::~SafeWriteBatch()
+{
+    for (const Staged& s : staged_)
+        ::unlink(s.temp.c_str());
+}
+
+void SafeWriteBatch::stage(const std::string& path, std::span<const std::uint8_t> data)
+{
+    const std::string target = resolveLinks(fs::path(path)).string();
+    staged_.push_back({path, target, writeTemporary(path, target, {data}, SyncNow::No)});
+}
+
+std::vector<SafeWriteBatch::Failure> SafeWriteBatch::commit()
+{
+    std::vector<Staged> staged = std::move(staged_);
+    staged_.clear();
+    std::vector<fs::path> folders;
+    for (const Staged& s : staged)
+        if (std::find(folders.begin(), folders.end(), folderOf(s.target)) == folders.end())
+            folders.push_back(folderOf(s.target));
+
+    // Every new file must be on disk before any of them replaces an old one.
+    std::vector<Failure> failures;
+    std::vector<Staged> synced;
+    bool wholeDiskSynced = true;
+#ifdef __linux__
+    for (const fs::path& folder : folders) {
+        FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        wholeDiskSynced = wholeDiskSynced && dir.get() >= 0 && ::syncfs(dir.get()) == 0;
+    }
+#else
+    wholeDiskSynced = false;
+#endif
+    for (Staged& s : staged) {
+        if (!wholeDiskSynced) {
+            FileDescriptor fd(::open(s.temp.c_str(), O_RDONLY | O_CLOEXEC));
+            if (fd.get() < 0 || ::fsync(fd.get()) != 0) {
+                const int e = errno;
+                ::unlink(s.temp.c_str());
+                failures.push_back({s.path, std::string(kMsgStreamWrite) + " " +
+                                                fileErrorMessage("Could not write", s.path, systemMessage(e))});
+                continue;
+            }
+        }
+        synced.push_back(std::move(s));
+    }
+    for (const Staged& s : synced) {
+        try {
+            putInPlace(s.path, s.target, s.temp);
+        } catch (const Exception& e) {
+            failures.push_back({s.path, e.what()});
+        }
+    }
+    for (const fs::path& folder : folders)
+        syncFolder(folder);
+    return failures;
 }
 
 #else // _WIN32: the same contract through the standard library.
@@ -220,6 +309,45 @@ void safeWriteFile(const std::string& path, std::initializer_list<std::span<cons
         fs::remove(temp, ec);
         throw EWriteError(std::string(kMsgStreamWrite) + " " + fileErrorMessage("Could not write", path, ""));
     }
+}
+
+SafeWriteBatch::~SafeWriteBatch()
+{
+    std::error_code ec;
+    for (const Staged& s : staged_)
+        fs::remove(s.temp, ec);
+}
+
+void SafeWriteBatch::stage(const std::string& path, std::span<const std::uint8_t> data)
+{
+    const std::string temp = path + ".vorlane-tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        throw EFCreateError(fileErrorMessage("Cannot create file", path, systemMessage(errno)));
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        throw EWriteError(std::string(kMsgStreamWrite) + " " + fileErrorMessage("Could not write", path, ""));
+    }
+    staged_.push_back({path, path, temp});
+}
+
+std::vector<SafeWriteBatch::Failure> SafeWriteBatch::commit()
+{
+    std::vector<Failure> failures;
+    for (const Staged& s : staged_) {
+        std::error_code ec;
+        fs::rename(s.temp, s.target, ec);
+        if (ec) {
+            fs::remove(s.temp, ec);
+            failures.push_back({s.path, fileErrorMessage("Cannot create file", s.path, ec.message())});
+        }
+    }
+    staged_.clear();
+    return failures;
 }
 
 #endif

@@ -29,4 +29,36 @@ inline void safeWriteFile(const std::string& path, std::span<const std::uint8_t>
     safeWriteFile(path, {data});
 }
 
+// Replaces many files with the same guarantee as safeWriteFile, but syncs the disk once for the
+// whole batch instead of once a file: every new file is written beside its target first, then all
+// of them are synced together, then each is renamed into place. Nothing is replaced before
+// commit(); a batch dropped without commit() removes its temporary files.
+class SafeWriteBatch {
+public:
+    struct Failure {
+        std::string path;
+        std::string message;
+    };
+
+    SafeWriteBatch() = default;
+    ~SafeWriteBatch();
+    SafeWriteBatch(const SafeWriteBatch&) = delete;
+    SafeWriteBatch& operator=(const SafeWriteBatch&) = delete;
+
+    // Writes `data` to a temporary file beside `path`; fails as safeWriteFile does, leaving the
+    // target untouched.
+    void stage(const std::string& path, std::span<const std::uint8_t> data);
+    // Syncs every staged file, then puts each in place. Returns the files that could not be put
+    // in place, with the reason; their targets are untouched.
+    std::vector<Failure> commit();
+
+private:
+    struct Staged {
+        std::string path;    // as the caller named it
+        std::string target;  // the file a link points to, or the path itself
+        std::string temp;
+    };
+    std::vector<Staged> staged_;
+};
+
 } // namespace vorlane

@@ -87,6 +87,37 @@ TEST_F(FileIo, TargetThatCannotBeReplacedLeavesNoTemporaryFile)
     EXPECT_EQ(entries(), 1u);
 }
 
+TEST_F(FileIo, BatchReplacesOnlyOnCommit)
+{
+    const fs::path old = dir_ / "a.bmp";
+    write(old, "old");
+    ::chmod(old.c_str(), 0600);
+    fs::create_directories(dir_ / "c.bmp" / "inside");  // cannot be replaced by a file
+    {
+        SafeWriteBatch batch;
+        batch.stage(old.string(), bytes(std::string("new a")));
+        batch.stage((dir_ / "b.bmp").string(), bytes(std::string("new b")));
+        batch.stage((dir_ / "c.bmp").string(), bytes(std::string("new c")));
+        EXPECT_EQ(read(old), "old") << "nothing is replaced before commit";
+        EXPECT_FALSE(fs::exists(dir_ / "b.bmp"));
+        const auto failures = batch.commit();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].path, (dir_ / "c.bmp").string());
+    }
+    EXPECT_EQ(read(old), "new a");
+    EXPECT_EQ(read(dir_ / "b.bmp"), "new b");
+    struct stat st {};
+    ::stat(old.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(entries(), 3u) << "no temporary file left behind";
+    {
+        SafeWriteBatch dropped;
+        dropped.stage(old.string(), bytes(std::string("never")));
+    }
+    EXPECT_EQ(read(old), "new a");
+    EXPECT_EQ(entries(), 3u);
+}
+
 TEST_F(FileIo, MissingFolderIsACreateErrorNamingTheFile)
 {
     const fs::path target = dir_ / "no" / "such" / "x.bmp";

@@ -210,13 +210,28 @@ void copyAlpha(TBitmap& original, TBitmap& image)
     }
 }
 
-void writeOutput(const std::string& path, std::span<const std::uint8_t> bytes)
+// Writes one output now, or stages it in `batch`, which puts all its files in place at once.
+void writeOutput(const std::string& path, std::span<const std::uint8_t> bytes, SafeWriteBatch* batch = nullptr)
 {
-    onFile(path, "cannot write it", [&] { safeWriteFile(path, bytes); });
+    onFile(path, "cannot write it", [&] {
+        if (batch)
+            batch->stage(path, bytes);
+        else
+            safeWriteFile(path, bytes);
+    });
+}
+
+// Puts a batch's files in place, reporting each that failed; returns how many failed.
+std::size_t commitBatch(SafeWriteBatch& batch)
+{
+    const std::vector<SafeWriteBatch::Failure> failures = batch.commit();
+    for (const SafeWriteBatch::Failure& f : failures)
+        reportError(f.path, f.message);
+    return failures.size();
 }
 
 void convertFile(const TJobOptions& options, const std::string& input, const std::string& output,
-                 TBitmap* alphaSource)
+                 TBitmap* alphaSource, SafeWriteBatch* batch = nullptr)
 {
     refuseExisting(options, output);
     TBitmap image = loadInput(input, options.inputKind).image;
@@ -231,7 +246,7 @@ void convertFile(const TJobOptions& options, const std::string& input, const std
             copyAlpha(*alphaSource, image);
         return encodeImage(kind, image);
     });
-    writeOutput(output, bytes);
+    writeOutput(output, bytes, batch);
 }
 
 // Runs a job step, reporting its failure; true when it went through.
@@ -313,6 +328,9 @@ int convertBatch(const TJobOptions& options, const std::vector<std::string>& inp
     const std::string extension = imageKindInfo(*options.outputKind).extension;
     std::set<std::string> written;  // outputs of this run, which a later input must not replace
     std::size_t failed = 0;
+    // One sync for the whole batch instead of one a file; each output still replaces its old file
+    // only once it is complete on disk.
+    SafeWriteBatch batch;
     TProgressBar bar(inputs.size());
     bar.draw(0);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -324,7 +342,7 @@ int convertBatch(const TJobOptions& options, const std::vector<std::string>& inp
             if (written.contains(output))
                 throw TJobError(input, "has the same base name as an earlier input; " + output +
                                            " is not replaced");
-            convertFile(options, input, output, alpha ? &*alpha : nullptr);
+            convertFile(options, input, output, alpha ? &*alpha : nullptr, &batch);
             written.insert(output);
         });
         if (!done)
@@ -332,6 +350,7 @@ int convertBatch(const TJobOptions& options, const std::vector<std::string>& inp
         bar.draw(i + 1);
     }
     bar.clear();
+    failed += commitBatch(batch);
     std::fprintf(stderr, "vorlane-convert: converted %zu of %zu files into %s", inputs.size() - failed,
                  inputs.size(), folder.c_str());
     if (failed > 0)
@@ -361,6 +380,7 @@ int splitPack(const TJobOptions& options, const std::string& pack, const std::st
         onFile(folder, "cannot make the folder", [&] { fs::create_directories(folder); });
 
         const std::size_t stride = strip.Stride();
+        SafeWriteBatch batch;
         for (int i = 0; i < screens; ++i) {
             std::vector<std::uint8_t> bytes = onFile(outputs[i], "cannot make the screen's BMP", [&] {
                 std::vector<std::uint8_t> pixels(stride * kScreenHeight);
@@ -370,8 +390,11 @@ int splitPack(const TJobOptions& options, const std::string& pack, const std::st
                 screen.Assign(kScreenWidth, kScreenHeight, strip.Format(), std::move(pixels));
                 return encodeImage(ikBmp, screen);
             });
-            writeOutput(outputs[i], bytes);
+            writeOutput(outputs[i], bytes, &batch);
         }
+        // The screens replace what was there only once every one of them is written.
+        if (commitBatch(batch) > 0)
+            throw TJobError(folder, "not every screen could be put in place");
     });
     return done ? kExitSuccess : kExitFailed;
 }
