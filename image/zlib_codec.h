@@ -7,14 +7,16 @@
 namespace vorlane {
 
 // Compresses `inputSize` bytes into one complete zlib stream (level 9, window bits 15, memory
-// level 8, default strategy). Fails with ECompressionError "Error".
+// level 8, default strategy). Fails with ECompressionError "Error" (also for more than 4 GiB - 1
+// bytes of input), and with EOutOfMemory when memory runs out.
 std::vector<std::uint8_t> DeflateBuffer(const std::uint8_t* input, std::size_t inputSize);
 
 // Inflates one zlib stream into `output`, which has room for `outputSize` bytes; bytes past what
 // the stream produces are left as they were. Returns the number of bytes produced.
-// Fails with EDecompressionError "Error" for a corrupt stream or no progress, and with EZlibError
-// "ZLib error: target buffer may be too small" when the stream does not end within `outputSize`
-// bytes or within the input.
+// Fails with EDecompressionError "Error" for a corrupt stream (a preset dictionary included) or no
+// progress, with EZlibError "ZLib error: target buffer may be too small" when the stream does not
+// end within `outputSize` bytes or within the input, and with EOutOfMemory when memory runs out.
+// Bytes after the end of the stream are not looked at.
 std::size_t InflateToBuffer(const std::uint8_t* input, std::size_t inputSize, std::uint8_t* output,
                             std::size_t outputSize);
 
