@@ -9,6 +9,7 @@
 
 #include "image/errors.h"
 #include "image/file_io.h"
+#include "image/memory.h"
 
 namespace vorlane {
 
@@ -32,17 +33,6 @@ namespace {
 
 constexpr TColorMasks kMasks555{0x7C00, 0x03E0, 0x001F, 0};
 constexpr TColorMasks kMasks565{0xF800, 0x07E0, 0x001F, 0};
-
-std::vector<std::uint8_t> allocatePixels(std::uint64_t bytes)
-{
-    try {
-        return std::vector<std::uint8_t>(static_cast<std::size_t>(bytes));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    } catch (const std::length_error&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
-}
 
 // One colour channel of a bit-field layout. `max` is the largest value the mask can hold once
 // shifted down, so any mask (even a non-contiguous one) scales by the same rounding rule.
@@ -437,7 +427,7 @@ void TBitmap::resize(int width, int height)
     const std::size_t newStride = StrideFor(std::uint64_t(width), format_.bitsPerPixel);
     std::vector<std::uint8_t> pixels;
     if (width > 0 && height > 0) {
-        pixels = allocatePixels(std::uint64_t(newStride) * std::uint64_t(height));
+        pixels = allocateZeroed(std::uint64_t(newStride) * std::uint64_t(height));
         const int keepRows = std::min(height, Empty() ? 0 : height_);
         const int keepWidth = std::min(width, Empty() ? 0 : width_);
         const std::size_t keepBytes = std::min(newStride, StrideFor(std::uint64_t(keepWidth), format_.bitsPerPixel));
@@ -481,7 +471,7 @@ void TBitmap::SetBitDepth(TBitDepth depth)
     const std::size_t newStride = StrideFor(std::uint64_t(width_), target.bitsPerPixel);
     std::vector<std::uint8_t> pixels;
     if (!Empty()) {
-        pixels = allocatePixels(std::uint64_t(newStride) * std::uint64_t(height_));
+        pixels = allocateZeroed(std::uint64_t(newStride) * std::uint64_t(height_));
         const DirectPath path = directPath(format_, depth);
         if (path != DirectPath::None) {
             std::array<TPaletteEntry, 256> palette{};  // indices past the table read as black

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "image/errors.h"
+#include "image/memory.h"
 
 namespace vorlane {
 
@@ -145,15 +146,6 @@ void checkSupported(const BmpHeader& h)
     // Bottom-up order is part of the run-length format; a top-down coded image is refused.
     if (h.topDown && (h.compression == kCompressionRle8 || h.compression == kCompressionRle4))
         throw EInvalidGraphic(kMsgInvalidBitmap);
-}
-
-std::vector<std::uint8_t> allocateZeroed(std::uint64_t bytes)
-{
-    try {
-        return std::vector<std::uint8_t>(static_cast<std::size_t>(bytes));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
 }
 
 // Run-length coded 8- and 4-bit data, decoded into 32-bit pixels. Leniency, decided once:
