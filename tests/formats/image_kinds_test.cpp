@@ -37,9 +37,11 @@ TEST(ImageKinds, TableAgreesWithTheFilterListAndItsOwnGeometry)
         SCOPED_TRACE(info.name);
         EXPECT_EQ(&imageKindInfo(info.kind), &info);
         std::size_t entry = std::size_t(info.filterIndex - 1) * 2;
+        std::string mask = "*";
+        mask += upper(info.extension);
         EXPECT_EQ(filter[entry], info.filterEntry);
-        EXPECT_EQ(filter[entry + 1], "*" + upper(info.extension));
-        EXPECT_NE(filter[1].find("*" + upper(info.extension)), std::string::npos) << "combined entry";
+        EXPECT_EQ(filter[entry + 1], mask);
+        EXPECT_NE(filter[1].find(mask), std::string::npos) << "combined entry";
         EXPECT_EQ(imageKindFromName(info.name), info.kind);
         if (info.payloadBytes != 0) {
             EXPECT_EQ(info.payloadBytes, std::uint32_t(info.width * info.height * info.bytesPerPixel));

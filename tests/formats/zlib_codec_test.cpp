@@ -114,11 +114,12 @@ TEST(InflateToBuffer, OutcomesOfDamagedStreams)
 {
     Bytes data = payload(5000);
     Bytes good = zlibCompress(data);
+    ASSERT_GT(good.size(), 40u);
 
     Bytes badHeader = good;
     badHeader[0] = 0x79;  // not deflate
     Bytes badCheck = good;
-    badCheck.back() ^= 0x01;
+    badCheck[good.size() - 4] ^= 0x01;  // in the Adler-32 check value
     Bytes badData = good;
     for (std::size_t i = 2; i < 40; ++i)
         badData[i] = 0xFF;
