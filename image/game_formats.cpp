@@ -8,66 +8,14 @@
 
 #include "image/errors.h"
 #include "image/file_io.h"
+#include "image/memory.h"
 #include "image/pixel_transfer.h"
 #include "image/zlib_codec.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#include <tmmintrin.h>
-#define VORLANE_SWAP_SSSE3 1
-#endif
 
 namespace vorlane {
 
 namespace {
-
-// Copies `pixels` 3-byte pixels from `source` to `target`, exchanging the first and third byte of
-// each: the game's red, green, blue against the bitmap's blue, green, red. `source` may be
-// `target`. It does what copying then SwapRedBlue does, in one pass and 16 pixels a step where the
-// processor allows, which keeps the 24-bit kinds near the speed of a plain copy.
-void swapScalar(const std::uint8_t* source, std::uint8_t* target, std::size_t pixels)
-{
-    for (std::size_t i = 0; i < pixels; ++i, source += 3, target += 3) {
-        std::uint8_t first = source[0], second = source[1], third = source[2];
-        target[0] = third;
-        target[1] = second;
-        target[2] = first;
-    }
-}
-
-#ifdef VORLANE_SWAP_SSSE3
-__attribute__((target("ssse3"))) void swapSsse3(const std::uint8_t* source, std::uint8_t* target,
-                                                std::size_t pixels)
-{
-    // Each shuffle exchanges the bytes of four pixels held in 12 bytes of a 16-byte load.
-    const __m128i low12 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
-    const __m128i high12 = _mm_setr_epi8(-1, -1, -1, -1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
-    std::size_t done = 0;
-    for (; pixels - done >= 16; done += 16, source += 48, target += 48) {
-        // All 48 bytes are loaded before any is stored, so working in place is safe.
-        __m128i p0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source)), low12);
-        __m128i p1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 12)), low12);
-        __m128i p2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 24)), low12);
-        __m128i p3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 32)), high12);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16),
-                         _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 32), _mm_or_si128(_mm_srli_si128(p2, 8), p3));
-    }
-    swapScalar(source, target, pixels - done);
-}
-#endif
-
-void copySwappingRedBlue(const std::uint8_t* source, std::uint8_t* target, std::size_t pixels)
-{
-#ifdef VORLANE_SWAP_SSSE3
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) {
-        swapSsse3(source, target, pixels);
-        return;
-    }
-#endif
-    swapScalar(source, target, pixels);
-}
 
 constexpr std::size_t kPakHeaderBytes = 4;
 
@@ -80,28 +28,6 @@ void report(const ProgressCallback& progress, CodecStep step)
 std::string sizeText(std::int64_t width, std::int64_t height)
 {
     return std::to_string(width) + " x " + std::to_string(height);
-}
-
-// A zero-filled block; lack of memory is the program's own error.
-std::vector<std::uint8_t> allocateBytes(std::uint64_t bytes)
-{
-    try {
-        return std::vector<std::uint8_t>(static_cast<std::size_t>(bytes));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    } catch (const std::length_error&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
-}
-
-// A block holding the first `bytes` of `file`, zero where the file is shorter.
-std::vector<std::uint8_t> leadingBytes(std::span<const std::uint8_t> file, std::uint64_t bytes)
-{
-    std::vector<std::uint8_t> block = allocateBytes(bytes);
-    std::size_t taken = static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), bytes));
-    if (taken > 0)
-        std::memcpy(block.data(), file.data(), taken);
-    return block;
 }
 
 // Gives the bitmap the kind's width, height and depth and the packed pixels in one step. Every
@@ -130,7 +56,7 @@ void decodeRaw(const TImageKindInfo& info, std::span<const std::uint8_t> file, T
         throw EInvalidGraphic("A " + std::string(info.title) + " file must be " +
                               std::to_string(info.payloadBytes) + " bytes long; this one is " +
                               std::to_string(file.size()) + " bytes long.");
-    std::vector<std::uint8_t> pixels = allocateBytes(info.payloadBytes);
+    std::vector<std::uint8_t> pixels = allocateZeroed(info.payloadBytes);
     copySwappingRedBlue(file.data(), pixels.data(), file.size() / 3);
     report(progress, CodecStep::Swapped);
     assignPixels(info, info.height, std::move(pixels), bitmap, progress);
@@ -148,7 +74,7 @@ void decodePak(const TImageKindInfo& info, std::span<const std::uint8_t> file, T
 
     // The size field never sizes memory: the image takes the first 393216 bytes whatever it says,
     // and what the stream does not fill stays zero, which shows black.
-    std::vector<std::uint8_t> pixels = allocateBytes(info.payloadBytes);
+    std::vector<std::uint8_t> pixels = allocateZeroed(info.payloadBytes);
     std::size_t room = std::min<std::size_t>(declared, pixels.size());
     inflateBounded(file.data() + kPakHeaderBytes, file.size() - kPakHeaderBytes, pixels.data(), room,
                    declared);
@@ -158,21 +84,30 @@ void decodePak(const TImageKindInfo& info, std::span<const std::uint8_t> file, T
     assignPixels(info, info.height, std::move(pixels), bitmap, progress);
 }
 
-void decodeScreens(const TImageKindInfo& info, std::span<const std::uint8_t> file, TBitmap& bitmap,
-                   const ProgressCallback& progress)
+// Row count of a kind whose file holds the bitmap's own rows (screens, font).
+std::uint64_t storedRows(const TImageKindInfo& info, std::uint64_t fileSize)
 {
+    if (info.height != 0)
+        return std::uint64_t(info.height);
     // Only whole rows count; a tail shorter than a row is ignored.
-    std::uint64_t rows = file.size() / kScreenRowBytes;
+    const std::uint64_t rows = fileSize / kScreenRowBytes;
     TBitmap::CheckLimits(info.width, static_cast<std::int64_t>(std::min<std::uint64_t>(rows, INT32_MAX)),
                          info.bytesPerPixel * 8);
-    assignPixels(info, static_cast<int>(rows), leadingBytes(file, imageBytes(info, rows)), bitmap, progress);
+    return rows;
 }
 
-void decodeFont(const TImageKindInfo& info, std::span<const std::uint8_t> file, TBitmap& bitmap,
-                const ProgressCallback& progress)
+// The file's bytes become the pixel store as they are: cut to whole rows, or, for a short font,
+// filled up with zero bytes, which show black.
+void assignStoredRows(const TImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                      const ProgressCallback& progress)
 {
-    // A short font shows what it has; the pixels it lacks are black.
-    assignPixels(info, info.height, leadingBytes(file, info.payloadBytes), bitmap, progress);
+    const std::uint64_t rows = storedRows(info, file.size());
+    try {
+        file.resize(static_cast<std::size_t>(imageBytes(info, rows)));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
+    assignPixels(info, static_cast<int>(rows), std::move(file), bitmap, progress);
 }
 
 std::vector<std::uint8_t> pakFile(const std::vector<std::uint8_t>& stream)
@@ -204,11 +139,13 @@ void decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& b
         decodePak(info, file, bitmap, progress);
         return;
     case ikScreenStr:
-        decodeScreens(info, file, bitmap, progress);
+    case ikFontPc: {
+        const std::size_t used = static_cast<std::size_t>(
+            std::min<std::uint64_t>(file.size(), imageBytes(info, storedRows(info, file.size()))));
+        assignStoredRows(info, std::vector<std::uint8_t>(file.begin(), file.begin() + std::ptrdiff_t(used)), bitmap,
+                         progress);
         return;
-    case ikFontPc:
-        decodeFont(info, file, bitmap, progress);
-        return;
+    }
     }
 }
 
@@ -251,7 +188,7 @@ std::vector<std::uint8_t> encodeImage(TImageKind kind, TBitmap& bitmap, const Pr
                            std::uint64_t(bitmap.Height());
     if (bitmap.BitDepth() != info.depth || copied > payloadBytes)
         throw EInvalidGraphic(kMsgInvalidPixelFormat);
-    std::vector<std::uint8_t> payload = allocateBytes(payloadBytes);
+    std::vector<std::uint8_t> payload = allocateZeroed(payloadBytes);
     if (info.swapRedBlue) {
         // Copying out and swapping in one pass per row gives what BitmapToRaw then SwapRedBlue give.
         const std::size_t rowPixels = std::size_t(bitmap.Width());
@@ -275,6 +212,12 @@ void loadImageFile(TImageKind kind, const std::string& path, TBitmap& bitmap, co
 {
     std::vector<std::uint8_t> file = readWholeFile(path);
     report(progress, CodecStep::FileRead);
+    // Screens and fonts are stored as the bitmap stores them: the bytes read become its pixels
+    // without another copy, which keeps a 100-screen pack at twice its size in memory.
+    if (kind == ikScreenStr || kind == ikFontPc) {
+        assignStoredRows(imageKindInfo(kind), std::move(file), bitmap, progress);
+        return;
+    }
     decodeImage(kind, file, bitmap, progress);
 }
 

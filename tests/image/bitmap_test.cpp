@@ -240,6 +240,15 @@ TEST(PixelTransfer, SwapRedBlue)
     std::vector<std::uint8_t> b = {1, 2, 3, 4, 5, 6, 7};
     SwapRedBlue(b.data(), 2);
     EXPECT_EQ(b, (std::vector<std::uint8_t>{3, 2, 1, 6, 5, 4, 7}));
+    // Long runs take the wide path; check it against the byte-by-byte rule, tail included.
+    std::vector<std::uint8_t> many(3 * 37 + 2), expected;
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = std::uint8_t(i * 7 + 1);
+    expected = many;
+    for (std::size_t p = 0; p < 37; ++p)
+        std::swap(expected[3 * p], expected[3 * p + 2]);
+    SwapRedBlue(many.data(), 37);
+    EXPECT_EQ(many, expected);
     SwapRedBlue(b.data(), 0);
     SwapRedBlue(b.data(), -5);
     EXPECT_EQ(b, (std::vector<std::uint8_t>{3, 2, 1, 6, 5, 4, 7}));
