@@ -48,16 +48,21 @@ std::uint64_t imageBytes(const TImageKindInfo& info, std::uint64_t height)
     return std::uint64_t(info.width) * std::uint64_t(info.bytesPerPixel) * height;
 }
 
-void decodeRaw(const TImageKindInfo& info, std::span<const std::uint8_t> file, TBitmap& bitmap,
-               const ProgressCallback& progress)
+// The length is what tells the two RAW kinds apart, so any other length is not this kind.
+void checkRawLength(const TImageKindInfo& info, std::size_t length)
 {
-    // The length is what tells the two RAW kinds apart, so any other length is not this kind.
-    if (file.size() != info.payloadBytes)
+    if (length != info.payloadBytes)
         throw EInvalidGraphic("A " + std::string(info.title) + " file must be " +
                               std::to_string(info.payloadBytes) + " bytes long; this one is " +
-                              std::to_string(file.size()) + " bytes long.");
-    std::vector<std::uint8_t> pixels = allocateZeroed(info.payloadBytes);
-    copySwappingRedBlue(file.data(), pixels.data(), file.size() / 3);
+                              std::to_string(length) + " bytes long.");
+}
+
+// Takes the file's bytes as the pixel store, red and blue exchanged in place.
+void decodeRaw(const TImageKindInfo& info, std::vector<std::uint8_t> pixels, TBitmap& bitmap,
+               const ProgressCallback& progress)
+{
+    checkRawLength(info, pixels.size());
+    SwapRedBlue(pixels.data(), static_cast<std::int64_t>(pixels.size() / 3));
     report(progress, CodecStep::Swapped);
     assignPixels(info, info.height, std::move(pixels), bitmap, progress);
 }
@@ -133,7 +138,8 @@ void decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& b
         return;
     case ikLogoRaw:
     case ikSkyRaw:
-        decodeRaw(info, file, bitmap, progress);
+        checkRawLength(info, file.size());
+        decodeRaw(info, std::vector<std::uint8_t>(file.begin(), file.end()), bitmap, progress);
         return;
     case ikLogoPak:
         decodePak(info, file, bitmap, progress);
@@ -216,6 +222,10 @@ void loadImageFile(TImageKind kind, const std::string& path, TBitmap& bitmap, co
     // without another copy, which keeps a 100-screen pack at twice its size in memory.
     if (kind == ikScreenStr || kind == ikFontPc) {
         assignStoredRows(imageKindInfo(kind), std::move(file), bitmap, progress);
+        return;
+    }
+    if (kind == ikLogoRaw || kind == ikSkyRaw) {
+        decodeRaw(imageKindInfo(kind), std::move(file), bitmap, progress);
         return;
     }
     decodeImage(kind, file, bitmap, progress);
