@@ -1,6 +1,6 @@
 // Runs the BMP reader over the external conformance suite: good files must match their reference
 // PNGs, questionable and bad files must load or fail with one of the program's errors, and the
-// outcome of every file is pinned in data/bmpsuite-outcomes.txt so a change of behaviour shows.
+// outcome of every file is pinned in data/conformance-outcomes.txt so a change of behaviour shows.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kSuite = fs::path(VORLANE_SHARED_DIR) / "bmpsuite";
-const fs::path kOutcomes = fs::path(VORLANE_TEST_DATA_DIR) / "bmpsuite-outcomes.txt";
+const fs::path kOutcomes = fs::path(VORLANE_TEST_DATA_DIR) / "conformance-outcomes.txt";
 
 std::vector<std::uint8_t> slurp(const fs::path& p)
 {
