@@ -527,7 +527,7 @@ void TBitmap::RowToArgb32(int r, std::uint32_t* out) const
         }
         return;
     }
-    // Decode into the tail of `out` would alias; decode through a small row buffer instead.
+    // Other layouts decode to quads in a row buffer, then pack into words.
     thread_local std::vector<std::uint8_t> quads;
     quads.resize(std::size_t(width_) * 4);
     RowDecoder(format_).decode(src, width_, quads.data());

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_bytes.h"
 #include "image/bitmap.h"
 #include "image/game_formats.h"
 #include "image/image_kinds.h"
@@ -40,17 +41,6 @@ void writeFile(const fs::path& path, const TBytes& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Deterministic noise, so every byte value (and bit 15 of screen words) turns up.
-TBytes noise(std::size_t size, std::uint32_t seed)
-{
-    TBytes bytes(size);
-    for (auto& b : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<std::uint8_t>(seed >> 24);
-    }
-    return bytes;
 }
 
 TBytes decodeEncode(TImageKind from, const TBytes& file, TImageKind to, std::optional<TBitDepth> depth = {})

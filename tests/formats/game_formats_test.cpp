@@ -11,6 +11,7 @@
 
 #include <zlib.h>
 
+#include "tests/support/test_bytes.h"
 #include "image/errors.h"
 #include "image/game_formats.h"
 #include "image/pixel_transfer.h"
@@ -56,16 +57,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Steps = std::vector<CodecStep>;
-
-Bytes noise(std::size_t size, std::uint32_t seed)
-{
-    Bytes bytes(size);
-    for (auto& b : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<std::uint8_t>(seed >> 24);
-    }
-    return bytes;
-}
 
 // Compresses well but tells every byte position apart: red, green, blue of each pixel differ.
 Bytes gradient(std::size_t size)
