@@ -95,7 +95,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate()
 {
     OpenDialog->Title = "   --- Load Tomb Raider Special Image Files ---";
-    OpenDialog->Filter = kFilterString;
+    OpenDialog->Filter = QString::fromStdString(filterString());
     OpenDialog->DefaultExt = "BMP";
     OpenDialog->Options = ofFileMustExist;
     SaveDialog->Title = "   --- Save Tomb Raider Special Image Files ---";

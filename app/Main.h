@@ -15,7 +15,7 @@
 #include "app/gauge.h"
 #include "app/source_view.h"
 #include "app/status_bar.h"
-#include "image/game_formats.h"
+#include "image/image_files.h"
 #include "image/image_kinds.h"
 
 namespace vorlane {
@@ -26,6 +26,7 @@ inline constexpr const char* ExtRaw = ".raw";
 inline constexpr const char* ExtPak = ".pak";
 inline constexpr const char* ExtStr = ".str";
 inline constexpr const char* ExtPc = ".pc";
+inline constexpr const char* ExtPng = ".png";
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -72,6 +73,7 @@ private:
     void LoadScreenStr();
     void LoadFontPc();
     void LoadSkyRaw();
+    void LoadPng();
 
     void SaveBmp();
     void SaveLogoRaw();
@@ -79,17 +81,28 @@ private:
     void SaveScreenStr();
     void SaveFontPc();
     void SaveSkyRaw();
+    void SavePng();
+
+    // Opens a file chosen in the Open dialog (or given at start, or dropped on the window); false
+    // when it is refused, which ends the command.
+    bool openChosenFile(const QString& name);
+
+    // A loader or writer; each kind has one of each, looked up by kind.
+    using Command = void (TMainForm::*)();
+    static Command loaderOf(TImageKind kind);
+    static Command writerOf(TImageKind kind);
 
     // A gauge value to show once the codec has passed a step.
-    struct TGaugeStage {
+    struct GaugeStage {
         CodecStep step;
         int percent;
     };
-    enum class TImageRepaint { Now, WithWindow };
-    void runLoader(TImageKind kind, int firstPercent, std::initializer_list<TGaugeStage> stages,
-                   TImageRepaint repaint);
-    void runWriter(TImageKind kind, int firstPercent, std::initializer_list<TGaugeStage> stages);
-    std::optional<TImageKind> rawKindForSave();
+    enum class ImageRepaint { Now, WithWindow };
+    void runLoader(TImageKind kind, int firstPercent, std::initializer_list<GaugeStage> stages,
+                   ImageRepaint repaint);
+    void runWriter(TImageKind kind, int firstPercent, std::initializer_list<GaugeStage> stages);
+    // The length of the file last opened, when it can still be measured.
+    std::optional<std::uint64_t> lastOpenedLength() const;
 
     void applyWindowLimits();
 

@@ -6,7 +6,7 @@
 
 #include <zlib.h>
 
-#include "image/game_formats.h"
+#include "image/image_files.h"
 
 using namespace vorlane;
 

@@ -1,23 +1,31 @@
-// Small helpers the two commands share: file names for the image layer, and the gauge mapping.
+// Small helpers the two commands share: names for the image layer and for messages, and the gauge
+// mapping.
 #pragma once
 
-#include <QFile>
+#include <QDir>
 #include <QString>
 
+#include <filesystem>
 #include <initializer_list>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/gauge.h"
-#include "image/game_formats.h"
+#include "image/image_kinds.h"
 
 namespace vorlane {
 
-// A name as the file system takes it.
-inline std::string fileSystemName(const QString& name)
+// A name as the file system takes it: wide on Windows, UTF-8 elsewhere. Built from the name in the
+// system's own form, so the image layer's messages show it as the user reads it.
+inline std::filesystem::path fileSystemPath(const QString& name)
 {
-    return QFile::encodeName(name).toStdString();
+    return std::filesystem::path(QDir::toNativeSeparators(name).toStdU16String());
+}
+
+// A name as messages show it.
+inline QString shownName(const QString& name)
+{
+    return QDir::toNativeSeparators(name);
 }
 
 // Reports each codec step that has a value on the gauge.

@@ -1,8 +1,9 @@
-// The Open command and its six loaders.
+// The Open command and its loaders.
 #include "app/Main.h"
 #include "app/message_box.h"
 #include "commands/command_support.h"
 #include "image/file_io.h"
+#include "image/kind_rules.h"
 
 namespace vorlane {
 
@@ -13,79 +14,94 @@ void TMainForm::btnOpenClick()
     if (const std::optional<TImageKind> kind = kindFromExtension(extensionOf(FCurrentFile.toStdString())))
         OpenDialog->FilterIndex = imageKindInfo(*kind).filterIndex;
 
-    if (OpenDialog->Execute()) {
-        // The current file changes before it is examined: the Save command measures it even
-        // when it is refused or fails to load.
-        FCurrentFile = OpenDialog->FileName;
-        if (std::optional<TImageKind> kind = kindFromExtension(extensionOf(FCurrentFile.toStdString()))) {
-            if (*kind == ikLogoRaw) {
-                // The probe only asks the file system, so read-only and shared files open too.
-                kind = rawKindFromLength(probeFileSize(fileSystemName(FCurrentFile)));
-                if (!kind) {
-                    showInformation(this, "Error opening the RAW file: wrong size.");
-                    return;
-                }
-            }
-            FLoadPath[*kind] = FCurrentFile;
-            switch (*kind) {
-            case ikBmp: LoadBmp(); break;
-            case ikLogoRaw: LoadLogoRaw(); break;
-            case ikLogoPak: LoadLogoPak(); break;
-            case ikScreenStr: LoadScreenStr(); break;
-            case ikFontPc: LoadFontPc(); break;
-            case ikSkyRaw: LoadSkyRaw(); break;
-            }
-        }
-    }
+    // A refused file ends the command without touching the status bar or the window.
+    if (OpenDialog->Execute() && !openChosenFile(OpenDialog->FileName))
+        return;
     StatusBar1->setPanelText(FCurrentFile);
     ResizeNRecenter();
 }
 
-void TMainForm::runLoader(TImageKind kind, int firstPercent, std::initializer_list<TGaugeStage> stages,
-                          TImageRepaint repaint)
+bool TMainForm::openChosenFile(const QString& name)
+{
+    // The current file changes before it is examined: the Save command measures it even when it
+    // is refused or fails to load.
+    FCurrentFile = name;
+    std::uint64_t length = 0;
+    const KindChoice choice = kindForOpening(FCurrentFile.toStdString(), [&] {
+        // The probe only asks the file system, so read-only and shared files open too.
+        return length = probeFileSize(fileSystemPath(FCurrentFile));
+    });
+    if (choice.raw && !choice.kind) {
+        showInformation(this, QString("Cannot open \"%1\".\nError opening the RAW file: wrong size. %2")
+                                  .arg(shownName(FCurrentFile), QString::fromStdString(rawLengthReason(length))));
+        return false;
+    }
+    if (choice.kind) {
+        FLoadPath[*choice.kind] = FCurrentFile;
+        (this->*loaderOf(*choice.kind))();
+    }
+    return true;
+}
+
+TMainForm::Command TMainForm::loaderOf(TImageKind kind)
+{
+    // In TImageKind order.
+    static constexpr Command kLoaders[] = {&TMainForm::LoadBmp,    &TMainForm::LoadLogoRaw, &TMainForm::LoadLogoPak,
+                                           &TMainForm::LoadScreenStr, &TMainForm::LoadFontPc, &TMainForm::LoadSkyRaw,
+                                           &TMainForm::LoadPng};
+    static_assert(std::size(kLoaders) == kImageKindCount, "one loader per kind");
+    return kLoaders[kind];
+}
+
+void TMainForm::runLoader(TImageKind kind, int firstPercent, std::initializer_list<GaugeStage> stages,
+                          ImageRepaint repaint)
 {
     Refresh();
     Gauge->setProgress(firstPercent);
-    // The file is read whole and decoded before the bitmap is touched, so a file that cannot be
-    // opened, reads short or does not decode leaves the shown image as it was.
+    // The file is read and decoded before the bitmap is touched, so a file that cannot be opened,
+    // reads short or does not decode leaves the shown image as it was.
     TBitmap& bitmap = WorkingBitmap();
-    loadImageFile(kind, fileSystemName(FLoadPath[kind]), bitmap, gaugeProgress(Gauge, stages));
+    loadImageFile(kind, fileSystemPath(FLoadPath[kind]), bitmap, gaugeProgress(Gauge, stages));
     SourceImage->resize(bitmap.Width(), bitmap.Height());
-    if (repaint == TImageRepaint::Now)
+    if (repaint == ImageRepaint::Now)
         SourceImage->repaint();
     Gauge->setProgress(100);
 }
 
 void TMainForm::LoadBmp()
 {
-    runLoader(ikBmp, 60, {}, TImageRepaint::WithWindow);
+    runLoader(ikBmp, 60, {}, ImageRepaint::WithWindow);
 }
 
 void TMainForm::LoadLogoRaw()
 {
-    runLoader(ikLogoRaw, 10, {{CodecStep::FileRead, 25}, {CodecStep::Shaped, 50}}, TImageRepaint::Now);
+    runLoader(ikLogoRaw, 10, {{CodecStep::FileRead, 25}, {CodecStep::Shaped, 50}}, ImageRepaint::Now);
 }
 
 void TMainForm::LoadLogoPak()
 {
-    runLoader(ikLogoPak, 10,
-              {{CodecStep::Inflated, 20}, {CodecStep::Swapped, 40}, {CodecStep::Shaped, 60}},
-              TImageRepaint::Now);
+    runLoader(ikLogoPak, 10, {{CodecStep::Inflated, 20}, {CodecStep::Swapped, 40}, {CodecStep::Shaped, 60}},
+              ImageRepaint::Now);
 }
 
 void TMainForm::LoadScreenStr()
 {
-    runLoader(ikScreenStr, 10, {{CodecStep::FileRead, 25}, {CodecStep::Shaped, 60}}, TImageRepaint::WithWindow);
+    runLoader(ikScreenStr, 10, {{CodecStep::FileRead, 25}, {CodecStep::Shaped, 60}}, ImageRepaint::WithWindow);
 }
 
 void TMainForm::LoadFontPc()
 {
-    runLoader(ikFontPc, 10, {{CodecStep::FileRead, 25}, {CodecStep::Shaped, 50}}, TImageRepaint::Now);
+    runLoader(ikFontPc, 10, {{CodecStep::FileRead, 25}, {CodecStep::Shaped, 50}}, ImageRepaint::Now);
 }
 
 void TMainForm::LoadSkyRaw()
 {
-    runLoader(ikSkyRaw, 10, {{CodecStep::FileRead, 25}, {CodecStep::Shaped, 50}}, TImageRepaint::Now);
+    runLoader(ikSkyRaw, 10, {{CodecStep::FileRead, 25}, {CodecStep::Shaped, 50}}, ImageRepaint::Now);
+}
+
+void TMainForm::LoadPng()
+{
+    runLoader(ikPng, 60, {}, ImageRepaint::WithWindow);
 }
 
 } // namespace vorlane

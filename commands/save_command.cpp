@@ -1,14 +1,12 @@
-// The Save-as command and its six writers.
+// The Save-as command and its writers.
 #include <QString>
-
-#include <filesystem>
-#include <system_error>
 
 #include "app/Main.h"
 #include "app/message_box.h"
 #include "commands/command_support.h"
 #include "image/errors.h"
 #include "image/file_io.h"
+#include "image/kind_rules.h"
 
 namespace vorlane {
 
@@ -17,18 +15,6 @@ namespace {
 QString withoutExtension(const QString& name)
 {
     return QString::fromStdString(replaceExtension(name.toStdString(), ""));
-}
-
-// True when `target` exists and is not the file the dialog confirmed, which happens where the
-// file system tells letter case apart and only the extension's case differs.
-bool replacesUnconfirmedFile(const QString& target, const QString& confirmed)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path targetPath(fileSystemName(target));
-    if (!fs::exists(targetPath, error))
-        return false;
-    return !fs::equivalent(targetPath, fs::path(fileSystemName(confirmed)), error);
 }
 
 } // namespace
@@ -47,62 +33,68 @@ void TMainForm::btnSaveAsClick()
         return;
     FLastSaveName = SaveDialog->FileName;
 
-    const std::string name = FLastSaveName.toStdString();
-    std::optional<TImageKind> kind = kindFromExtension(extensionOf(name));
-    if (!kind)
+    // A bare name takes the extension of the entry chosen in the dialog.
+    const QString target = QString::fromStdString(withChosenExtension(
+        FLastSaveName.toStdString(), SaveDialog->FilterIndex, SaveDialog->DefaultExt.toStdString()));
+    const std::string name = target.toStdString();
+    const TBitmap& image = WorkingBitmap();
+    const KindChoice choice = kindForSaving(name, lastOpenedLength(), image.Width(), image.Height());
+    if (!choice.kind) {
+        if (choice.raw)
+            showInformation(this, QString("Cannot save \"%1\".\nError saving the RAW file: wrong size. %2 The "
+                                          "length of the file last opened (393216 or 196608 bytes) decides "
+                                          "first, then the image's size.")
+                                      .arg(shownName(target),
+                                           QString::fromStdString(rawImageReason(image.Width(), image.Height()))));
+        else
+            // A save that writes nothing must not look like one that worked.
+            showInformation(this, QString("Nothing was saved: Vorlane cannot tell which kind of file \"%1\" is. "
+                                          "Give the name one of the extensions it writes: %2.")
+                                      .arg(shownName(target), QString::fromStdString(writableExtensions())));
         return;
-    if (*kind == ikLogoRaw) {
-        kind = rawKindForSave();
-        if (!kind) {
-            showInformation(this, "Error saving the RAW file: wrong size.");
-            return;
-        }
     }
     // Refused before anything is converted or written.
-    if (const std::optional<std::string> mismatch = sizeMismatch(*kind, WorkingBitmap())) {
-        showInformation(this, QString::fromStdString(*mismatch));
+    if (const std::optional<std::string> mismatch = sizeMismatch(*choice.kind, image)) {
+        showInformation(this, QString("Cannot save \"%1\".\n%2").arg(shownName(target),
+                                                                     QString::fromStdString(*mismatch)));
         return;
     }
-    const QString target = QString::fromStdString(replaceExtension(name, imageKindInfo(*kind).extension));
-    if (target != FLastSaveName && replacesUnconfirmedFile(target, FLastSaveName) &&
-        !askYesNo(this, QString("%1 already exists.\nDo you want to replace it?").arg(target)))
-        return;
-
-    FLastSaveName = target;
-    FSavePath[*kind] = FLastSaveName;
-    switch (*kind) {
-    case ikBmp: SaveBmp(); break;
-    case ikLogoRaw: SaveLogoRaw(); break;
-    case ikLogoPak: SaveLogoPak(); break;
-    case ikScreenStr: SaveScreenStr(); break;
-    case ikFontPc: SaveFontPc(); break;
-    case ikSkyRaw: SaveSkyRaw(); break;
-    }
+    // The preset for the next run has the kind's own lower-case extension; the file written is the
+    // one the user named and confirmed, whatever the letter case of its extension.
+    FLastSaveName = QString::fromStdString(replaceExtension(name, imageKindInfo(*choice.kind).extension));
+    FSavePath[*choice.kind] = target;
+    (this->*writerOf(*choice.kind))();
 }
 
-std::optional<TImageKind> TMainForm::rawKindForSave()
+std::optional<std::uint64_t> TMainForm::lastOpenedLength() const
 {
-    // The length of the file last opened decides first, as it always has; when that says
-    // nothing, the image's own size does, so an edited sky saved back from a BMP stays a sky.
-    if (!FCurrentFile.isEmpty()) {
-        try {
-            if (const std::optional<TImageKind> kind = rawKindFromLength(probeFileSize(fileSystemName(FCurrentFile))))
-                return kind;
-        } catch (const EInOutError&) {
-            // Gone or unreadable: the image decides.
-        }
+    if (FCurrentFile.isEmpty())
+        return std::nullopt;
+    try {
+        return probeFileSize(fileSystemPath(FCurrentFile));
+    } catch (const Exception&) {
+        // Gone or unreadable: the image decides.
+        return std::nullopt;
     }
-    const TBitmap& bitmap = WorkingBitmap();
-    return rawKindFromImage(bitmap.Width(), bitmap.Height());
 }
 
-void TMainForm::runWriter(TImageKind kind, int firstPercent, std::initializer_list<TGaugeStage> stages)
+TMainForm::Command TMainForm::writerOf(TImageKind kind)
+{
+    // In TImageKind order.
+    static constexpr Command kWriters[] = {&TMainForm::SaveBmp,    &TMainForm::SaveLogoRaw, &TMainForm::SaveLogoPak,
+                                           &TMainForm::SaveScreenStr, &TMainForm::SaveFontPc, &TMainForm::SaveSkyRaw,
+                                           &TMainForm::SavePng};
+    static_assert(std::size(kWriters) == kImageKindCount, "one writer per kind");
+    return kWriters[kind];
+}
+
+void TMainForm::runWriter(TImageKind kind, int firstPercent, std::initializer_list<GaugeStage> stages)
 {
     Refresh();
     Gauge->setProgress(firstPercent);
     // Converts the image to the kind's depth (which stays) and replaces the file only once the
     // new one is completely written.
-    saveImageFile(kind, fileSystemName(FSavePath[kind]), WorkingBitmap(), gaugeProgress(Gauge, stages));
+    saveImageFile(kind, fileSystemPath(FSavePath[kind]), WorkingBitmap(), gaugeProgress(Gauge, stages));
     Gauge->setProgress(100);
 }
 
@@ -134,6 +126,11 @@ void TMainForm::SaveFontPc()
 void TMainForm::SaveSkyRaw()
 {
     runWriter(ikSkyRaw, 30, {{CodecStep::Packed, 60}});
+}
+
+void TMainForm::SavePng()
+{
+    runWriter(ikPng, 60, {});
 }
 
 } // namespace vorlane

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "image/errors.h"
-#include "image/game_formats.h"
+#include "image/image_files.h"
 
 using namespace vorlane;
 

@@ -11,6 +11,9 @@ public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& Message() const noexcept { return message_; }
+    // Lets a caller that knows what was being done put that in front of the reason and rethrow
+    // the same exception.
+    void SetMessage(std::string message) { message_ = std::move(message); }
 
 private:
     std::string message_;

@@ -1,24 +1,70 @@
 #include "image/image_kinds.h"
 
+#include <algorithm>
 #include <array>
+
+#include "image/kind_rules.h"
+#include "image/pak_format.h"
+#include "image/pc_format.h"
+#include "image/png_format.h"
+#include "image/raw_format.h"
+#include "image/str_format.h"
 
 namespace vorlane {
 
 namespace {
 
+void decodeBmpFile(const ImageKindInfo&, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                   const ProgressCallback& progress)
+{
+    bitmap.LoadFromBmpBytes(file);
+    report(progress, CodecStep::Transferred);
+}
+
+std::vector<std::uint8_t> encodeBmpFile(const ImageKindInfo&, TBitmap& bitmap, const ProgressCallback& progress)
+{
+    std::vector<std::uint8_t> bytes = bitmap.SaveToBmpBytes();
+    report(progress, CodecStep::Packed);
+    return bytes;
+}
+
+void decodePngFile(const ImageKindInfo&, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                   const ProgressCallback& progress)
+{
+    readPng(file, bitmap);
+    report(progress, CodecStep::Transferred);
+}
+
+std::vector<std::uint8_t> encodePngFile(const ImageKindInfo&, TBitmap& bitmap, const ProgressCallback& progress)
+{
+    std::vector<std::uint8_t> bytes = writePng(bitmap);
+    report(progress, CodecStep::Packed);
+    return bytes;
+}
+
+// The longest BMP or PNG file read: more than any image the bitmap can hold needs.
+constexpr std::uint64_t kMaxPictureFileBytes = kMaxPixelBytes + (std::uint64_t{64} << 20);
+// The longest PAK read: far more than a stream of one logo can take, even stored uncompressed.
+constexpr std::uint64_t kMaxPakFileBytes = std::uint64_t{64} << 20;
+// The longest STR read: the tallest strip a bitmap holds, and a tail shorter than a row.
+constexpr std::uint64_t kMaxStrFileBytes = std::uint64_t{kMaxBitmapSide} * kScreenRowBytes + kScreenRowBytes - 1;
+
 // In TImageKind order, which is also the order extensions are matched in (".raw" finds the logo).
-constexpr std::array<TImageKindInfo, kImageKindCount> kKinds{{
-    {ikBmp, ".bmp", 2, "Windows or OS/2 Bitmaps (*.bmp)", "bmp", "BMP", 0, 0, bdDevice, 0, false, 0},
-    {ikLogoRaw, ".raw", 3, "TRLE Logo Image (*.raw)", "logo-raw", "logo RAW", 512, 256, bd24Bit, 3,
-     true, kLogoPayloadBytes},
-    {ikLogoPak, ".pak", 4, "TRLE, TR4, TR5 Logo Image (*.pak)", "logo-pak", "logo PAK", 512, 256,
-     bd24Bit, 3, true, kLogoPayloadBytes},
-    {ikScreenStr, ".str", 5, "TR5 Screen Images (*.str)", "screen-str", "screen STR", kScreenWidth, 0,
-     bd15Bit, 2, false, 0},
-    {ikFontPc, ".pc", 6, "TRLE Font File (*.pc)", "font-pc", "font PC", 256, 256, bd32Bit, 4, false,
-     kFontPayloadBytes},
-    {ikSkyRaw, ".raw", 7, "TRLE Sky Graphics (*.raw)", "sky-raw", "sky RAW", 256, 256, bd24Bit, 3, true,
-     kSkyPayloadBytes},
+constexpr std::array<ImageKindInfo, kImageKindCount> kKinds{{
+    {ikBmp, ".bmp", 2, "Windows or OS/2 Bitmaps (*.bmp)", "*.BMP", "bmp", "BMP", 0, 0, 0, bdDevice, 0, 0,
+     FileUse::Whole, kMaxPictureFileBytes, decodeBmpFile, encodeBmpFile, nullptr},
+    {ikLogoRaw, ".raw", 3, "TRLE Logo Image (*.raw)", "*.RAW", "logo-raw", "logo RAW", 512, 256, 0, bd24Bit, 3,
+     kLogoPayloadBytes, FileUse::Exact, kLogoPayloadBytes, decodeRaw, encodeRaw, nullptr},
+    {ikLogoPak, ".pak", 4, "TRLE, TR4, TR5 Logo Image (*.pak)", "*.PAK", "logo-pak", "logo PAK", 512, 256, 0,
+     bd24Bit, 3, kLogoPayloadBytes, FileUse::Whole, kMaxPakFileBytes, decodePak, encodePak, describePak},
+    {ikScreenStr, ".str", 5, "TR5 Screen Images (*.str)", "*.STR", "screen-str", "screen STR", kScreenWidth, 0,
+     kScreenHeight, bd15Bit, 2, 0, FileUse::Whole, kMaxStrFileBytes, decodeStr, encodeStr, describeStr},
+    {ikFontPc, ".pc", 6, "TRLE Font File (*.pc)", "*.PC", "font-pc", "font PC", 256, 256, 0, bd32Bit, 4,
+     kFontPayloadBytes, FileUse::Prefix, kFontPayloadBytes, decodePc, encodePc, nullptr},
+    {ikSkyRaw, ".raw", 7, "TRLE Sky Graphics (*.raw)", "*.RAW", "sky-raw", "sky RAW", 256, 256, 0, bd24Bit, 3,
+     kSkyPayloadBytes, FileUse::Exact, kSkyPayloadBytes, decodeRaw, encodeRaw, nullptr},
+    {ikPng, ".png", 8, "PNG Images (*.png)", "*.PNG", "png", "PNG", 0, 0, 0, bdDevice, 0, 0, FileUse::Whole,
+     kMaxPictureFileBytes, decodePngFile, encodePngFile, nullptr},
 }};
 
 constexpr bool tableInKindOrder()
@@ -30,92 +76,62 @@ constexpr bool tableInKindOrder()
 }
 static_assert(tableInKindOrder(), "imageKindInfo indexes the table by kind");
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool isSeparator(char c)
-{
-    return c == '/' || c == '\\' || c == ':';
-}
-
 } // namespace
 
-std::span<const TImageKindInfo> imageKinds()
+std::span<const ImageKindInfo> imageKinds()
 {
     return kKinds;
 }
 
-const TImageKindInfo& imageKindInfo(TImageKind kind)
+const ImageKindInfo& imageKindInfo(TImageKind kind)
 {
     return kKinds.at(static_cast<std::size_t>(kind));
 }
 
 std::optional<TImageKind> imageKindFromName(std::string_view name)
 {
-    for (const TImageKindInfo& info : kKinds)
+    for (const ImageKindInfo& info : kKinds)
         if (sameTextIgnoringCase(name, info.name))
             return info.kind;
     return std::nullopt;
 }
 
-std::string_view extensionOf(std::string_view name)
+std::string imageKindNames()
 {
-    for (std::size_t i = name.size(); i-- > 0;) {
-        if (name[i] == '.')
-            return name.substr(i);
-        if (isSeparator(name[i]))
-            break;
+    std::string names;
+    for (const ImageKindInfo& info : kKinds) {
+        if (!kindSupported(info.kind))
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += info.name;
     }
-    return {};
+    return names;
 }
 
-std::string replaceExtension(std::string_view name, std::string_view extension)
+std::string filterString()
 {
-    std::string_view stem = name.substr(0, name.size() - extensionOf(name).size());
-    std::string result(stem);
-    result += extension;
-    return result;
-}
-
-bool sameTextIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
-
-std::optional<TImageKind> kindFromExtension(std::string_view extension)
-{
-    if (extension.empty())
-        return std::nullopt;
-    for (const TImageKindInfo& info : kKinds)
-        if (sameTextIgnoringCase(extension, info.extension))
-            return info.kind;
-    return std::nullopt;
-}
-
-std::optional<TImageKind> rawKindFromLength(std::uint64_t length)
-{
-    if (length == kLogoPayloadBytes)
-        return ikLogoRaw;
-    if (length == kSkyPayloadBytes)
-        return ikSkyRaw;
-    return std::nullopt;
-}
-
-std::optional<TImageKind> rawKindFromImage(int width, int height)
-{
-    for (TImageKind kind : {ikLogoRaw, ikSkyRaw}) {
-        const TImageKindInfo& info = imageKindInfo(kind);
-        if (width == info.width && height == info.height)
-            return kind;
+    std::string combined;
+    std::string entries;
+    std::vector<std::string_view> seen;
+    for (const ImageKindInfo& info : kKinds) {
+        // A kind this build cannot read is left out; it is always a last entry, so the others keep
+        // their indexes.
+        if (!kindSupported(info.kind))
+            continue;
+        const std::string_view pattern = info.filterPattern;
+        if (std::find(seen.begin(), seen.end(), pattern) == seen.end()) {
+            combined += (seen.empty() ? "" : ";") + std::string(pattern);
+            seen.push_back(pattern);
+        }
+        entries += std::string("|") + info.filterEntry + "|" + info.filterPattern;
     }
-    return std::nullopt;
+    return "TR Special Image Files|" + combined + entries;
+}
+
+bool kindSupported(TImageKind kind)
+{
+    return kind != ikPng || pngSupported();
 }
 
 } // namespace vorlane

@@ -1,32 +1,84 @@
-// The six file kinds and everything the dialogs, both commands and the codecs need to know of them.
+// The registry of file kinds: one row per kind holds everything the dialogs, both front ends and
+// the codecs know of it, its decoder and encoder included. Adding a kind means its enum value, its
+// row and its unit.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/bitmap.h"
 
 namespace vorlane {
 
-enum TImageKind { ikBmp, ikLogoRaw, ikLogoPak, ikScreenStr, ikFontPc, ikSkyRaw };
-inline constexpr int kImageKindCount = 6;
+// In the order of the dialogs' filter entries 2 onwards and of the main window's path slots.
+enum TImageKind { ikBmp, ikLogoRaw, ikLogoPak, ikScreenStr, ikFontPc, ikSkyRaw, ikPng };
+inline constexpr int kImageKindCount = 7;
 
-struct TImageKindInfo {
+// Steps a load or a save reports as it passes them; front ends map them to their own progress.
+enum class CodecStep {
+    FileRead,     // the file is in memory
+    Inflated,     // PAK: the payload is inflated
+    Swapped,      // red and blue exchanged in the buffer
+    Shaped,       // the bitmap has the kind's width, height and depth
+    Transferred,  // the pixels are in the bitmap
+    Packed,       // the payload is copied out of the bitmap
+    Compressed,   // PAK: the payload is deflated
+    Written,      // the file is in place
+};
+using ProgressCallback = std::function<void(CodecStep)>;
+
+inline void report(const ProgressCallback& progress, CodecStep step)
+{
+    if (progress)
+        progress(step);
+}
+
+// How much of a file a kind reads; decided from the file's length before anything is read, so no
+// file is read whole only to learn that it is too large.
+enum class FileUse {
+    Whole,   // the whole file, up to maxFileBytes; a longer file is refused
+    Exact,   // exactly maxFileBytes; any other length is refused
+    Prefix,  // the first maxFileBytes bytes (all of a shorter file)
+};
+
+struct ImageKindInfo;
+
+// Fills `bitmap` from the file's bytes (as much of the file as the kind's FileUse reads), taking
+// them over where they can become the pixels. Fails before touching the bitmap.
+using DecodeFn = void (*)(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                          const ProgressCallback& progress);
+// The bytes of a file of the kind holding the image; the size check has passed. Game kinds leave the
+// bitmap converted to their depth.
+using EncodeFn = std::vector<std::uint8_t> (*)(const ImageKindInfo& info, TBitmap& bitmap,
+                                               const ProgressCallback& progress);
+// What a kind adds to the description of a file: " key=value" fields, from the first bytes read
+// and the file's length.
+using DescribeFn = std::string (*)(std::span<const std::uint8_t> file, std::uint64_t fileLength);
+
+struct ImageKindInfo {
     TImageKind kind;
-    const char* extension;     // lower case, with the dot
-    int filterIndex;           // 1-based index of the kind's entry in the dialogs' filter list
-    const char* filterEntry;   // the entry's description
-    const char* name;          // short name for the command line ("logo-raw")
-    const char* title;         // name for messages ("logo RAW")
-    int width;                 // 0: taken from the file
-    int height;                // 0: taken from the file
-    TBitDepth depth;           // depth of the decoded image (bdDevice: as the file says)
-    int bytesPerPixel;         // bytes of one pixel in the file (0: as the file says)
-    bool swapRedBlue;          // file pixels are red, green, blue
+    const char* extension;       // lower case, with the dot
+    int filterIndex;             // 1-based index of the kind's entry in the dialogs' filter list
+    const char* filterEntry;     // the entry's description
+    const char* filterPattern;   // the entry's pattern
+    const char* name;            // short name for the command line ("logo-raw")
+    const char* title;           // name for messages ("logo RAW")
+    int width;                   // 0: taken from the file
+    int height;                  // 0: taken from the file
+    int heightStep;              // height 0 with a width: the height must be a multiple of this
+    TBitDepth depth;             // depth of the decoded image (bdDevice: as the file says)
+    int bytesPerPixel;           // bytes of one pixel in the file (0: as the file says)
     std::uint32_t payloadBytes;  // fixed payload length (0: none)
+    FileUse use;
+    std::uint64_t maxFileBytes;
+    DecodeFn decode;
+    EncodeFn encode;
+    DescribeFn describe;         // null: nothing beyond the image's own facts
 };
 
 inline constexpr std::uint32_t kLogoPayloadBytes = 512 * 256 * 3;  // 393216
@@ -35,30 +87,20 @@ inline constexpr std::uint32_t kFontPayloadBytes = 256 * 256 * 4;  // 262144
 inline constexpr std::uint32_t kScreenRowBytes = 640 * 2;          // 1280
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
+inline constexpr std::uint64_t kScreenBytes = std::uint64_t{kScreenRowBytes} * kScreenHeight;  // 614400
 
-// The dialogs' filter list: entry 1 lists every kind, entries 2 to 7 the kinds in order.
-inline constexpr const char* kFilterString =
-    "TR Special Image Files|*.BMP;*.RAW;*.PAK;*.STR;*.PC|Windows or OS/2 Bitmaps (*.bmp)|*.BMP|"
-    "TRLE Logo Image (*.raw)|*.RAW|TRLE, TR4, TR5 Logo Image (*.pak)|*.PAK|"
-    "TR5 Screen Images (*.str)|*.STR|TRLE Font File (*.pc)|*.PC|TRLE Sky Graphics (*.raw)|*.RAW";
-
-std::span<const TImageKindInfo> imageKinds();
-const TImageKindInfo& imageKindInfo(TImageKind kind);
+std::span<const ImageKindInfo> imageKinds();
+const ImageKindInfo& imageKindInfo(TImageKind kind);
+// The kind a command-line name ("logo-pak") names, ignoring letter case.
 std::optional<TImageKind> imageKindFromName(std::string_view name);
+// "bmp, logo-raw, ..." in registry order.
+std::string imageKindNames();
 
-// The part of a name from its last dot on, when no path separator or drive colon follows the dot.
-std::string_view extensionOf(std::string_view name);
-// `name` with its extension replaced (or removed, for an empty `extension`).
-std::string replaceExtension(std::string_view name, std::string_view extension);
-// ASCII comparison ignoring letter case.
-bool sameTextIgnoringCase(std::string_view a, std::string_view b);
+// The dialogs' filter list, built from the rows: entry 1 lists every kind's pattern once, the
+// entries after it are the kinds in order.
+std::string filterString();
 
-// The kind an extension names; ".raw" gives ikLogoRaw, since the extension alone cannot tell the
-// two RAW kinds apart (see rawKindFromLength and rawKindFromImage).
-std::optional<TImageKind> kindFromExtension(std::string_view extension);
-// 393216 bytes: logo RAW; 196608 bytes: sky RAW.
-std::optional<TImageKind> rawKindFromLength(std::uint64_t length);
-// 512 x 256: logo RAW; 256 x 256: sky RAW.
-std::optional<TImageKind> rawKindFromImage(int width, int height);
+// Whether this build can read and write the kind (PNG needs a library a build may lack).
+bool kindSupported(TImageKind kind);
 
 } // namespace vorlane

@@ -6,7 +6,7 @@
 
 #include "bench_support.h"
 #include "image/file_io.h"
-#include "image/game_formats.h"
+#include "image/image_files.h"
 
 namespace vorlane::bench {
 namespace {

@@ -82,7 +82,7 @@ TEST_F(MainFormTest, StartsLaidOutAndConfigured)
         SCOPED_TRACE(d.name);
         EXPECT_EQ(d.dialog->Title, d.title);
         EXPECT_EQ(d.dialog->Filter.size(), 250);
-        EXPECT_EQ(d.dialog->Filter, kFilterString);
+        EXPECT_EQ(d.dialog->Filter, QString::fromStdString(filterString()));
         EXPECT_EQ(d.dialog->DefaultExt, "BMP");
         EXPECT_EQ(d.dialog->Options, d.options);
         EXPECT_EQ(d.dialog->FilterIndex, 1);
@@ -215,8 +215,8 @@ TEST_F(MainFormTest, TallStripPaintsTheExposedRowsOnly)
 
 TEST(FileDialogFilters, EveryEntryMatchesItsKindsInEitherCase)
 {
-    const QStringList filters = qtNameFilters(kFilterString);
-    ASSERT_EQ(filters.size(), 7);
+    const QStringList filters = qtNameFilters(QString::fromStdString(filterString()));
+    ASSERT_EQ(filters.size(), kindSupported(ikPng) ? 8 : 7);
     // The description comes first, so the dialog shows it as the entry's name.
     EXPECT_TRUE(filters[3].startsWith("TRLE, TR4, TR5 Logo Image (*.pak) ("));
     auto matches = [&](int entry, const QString& name) {

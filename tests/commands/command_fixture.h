@@ -140,6 +140,17 @@ private:
     TGauge* gauge_;
 };
 
+// True when every message keeps its described text as the reason, in order.
+inline bool keepDescribedTexts(const QStringList& messages, const QStringList& described)
+{
+    if (messages.size() != described.size())
+        return false;
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        if (!messages[i].contains(described[i]))
+            return false;
+    return true;
+}
+
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -190,13 +201,17 @@ protected:
         };
         QTest::mouseClick(form.btnOpen, Qt::LeftButton);
     }
-    void save(const QString& name)
+    // The user types `name` in the save dialog (empty: cancels), with the entry `filterIndex` chosen
+    // (0: the entry the dialog opened with).
+    void save(const QString& name, int filterIndex = 0)
     {
-        form.SaveDialog->OnExecute = [this, name](TFileDialog& d) {
+        form.SaveDialog->OnExecute = [this, name, filterIndex](TFileDialog& d) {
             savePresets << qMakePair(d.FileName, d.FilterIndex);
             if (name.isEmpty())
                 return false;
             d.FileName = name;
+            if (filterIndex != 0)
+                d.FilterIndex = filterIndex;
             return true;
         };
         form.btnSaveAsClick();

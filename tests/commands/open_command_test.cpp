@@ -114,6 +114,11 @@ TEST_F(OpenCommandTest, NextRunPresetsNameAndFilterFromTheCurrentFile)
     }
 }
 
+Bytes head(const Bytes& bytes, std::size_t count)
+{
+    return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(count, bytes.size())));
+}
+
 TEST_F(OpenCommandTest, WrongSizeRawIsRefusedButBecomesTheCurrentFile)
 {
     const QString logo = write("logo.raw", test::logoRaw());
@@ -127,7 +132,10 @@ TEST_F(OpenCommandTest, WrongSizeRawIsRefusedButBecomesTheCurrentFile)
         const QString bad = write(QString("bad%1.raw").arg(length), Bytes(length, 7));
         test::GaugeRecorder gauge(form.Gauge);
         open(bad);
-        EXPECT_EQ(informations, QStringList{"Error opening the RAW file: wrong size."});
+        ASSERT_TRUE(test::keepDescribedTexts(informations, {"Error opening the RAW file: wrong size."}));
+        // The file, and the lengths that are right.
+        EXPECT_TRUE(informations[0].contains(bad)) << informations[0].toStdString();
+        EXPECT_TRUE(informations[0].contains("393216") && informations[0].contains("196608"));
         EXPECT_EQ(Access::currentFile(form), bad);
         EXPECT_EQ(form.StatusBar1->panelText(), logo);
         EXPECT_EQ(form.frameGeometry(), before);
@@ -190,10 +198,13 @@ TEST_F(OpenCommandTest, FailedLoadsAreReportedAndChangeNothingOnScreen)
         {"gone.pak", test::pakFile(test::logoRaw(), kLogoPayloadBytes), true, 10, "gone.pak"},
         {"gone.raw", test::logoRaw(), true, 100, "gone.raw"},  // the size probe fails: no loader ran
         {"gone.bmp", test::bmp24(4, 4, 1), true, 60, "gone.bmp"},
-        {"corrupt.pak", corruptStream, false, 10, "Error"},
-        {"stub.pak", Bytes{0, 0, 6, 0}, false, 10, "Error"},
+        // The described text stays as the reason, after what was being done and before what it means.
+        {"corrupt.pak", corruptStream, false, 10, "as a logo PAK file. Error. The zlib stream is damaged."},
+        {"stub.pak", Bytes{0, 0, 6, 0}, false, 10, "as a logo PAK file. Error."},
+        {"cut.pak", head(test::pakFile(test::logoRaw(), kLogoPayloadBytes), 300), false, 10,
+         "ZLib error: target buffer may be too small. The zlib stream is cut short"},
         {"bad.bmp", Bytes{'X', 'Y', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, false, 60,
-         "Bitmap image is not valid"},
+         "as a BMP file. Bitmap image is not valid."},
     };
     for (const Failure& c : failures) {
         SCOPED_TRACE(c.fileName);
@@ -205,6 +216,7 @@ TEST_F(OpenCommandTest, FailedLoadsAreReportedAndChangeNothingOnScreen)
         clickOpen(file);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors[0].contains(c.messagePart)) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(file)) << errors[0].toStdString();
         EXPECT_EQ(Access::currentFile(form), file);
         EXPECT_EQ(form.StatusBar1->panelText(), logo);  // no status text
         EXPECT_EQ(form.frameGeometry(), before);          // no refit

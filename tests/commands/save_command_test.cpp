@@ -147,24 +147,34 @@ TEST_F(SaveCommandTest, RemembersTheLastNameAndRewritesTheExtension)
     save("");
     EXPECT_EQ(savePresets.back(), qMakePair(path("logo"), 1));  // still the first name
 
+    // The file written is the one the user named; the preset gets the kind's lower-case extension.
     open(logo);
     save(path("Title.PAK"));
-    EXPECT_TRUE(QFile::exists(path("Title.pak")));
-    EXPECT_FALSE(QFile::exists(path("Title.PAK")));
+    EXPECT_TRUE(QFile::exists(path("Title.PAK")));
+    EXPECT_FALSE(QFile::exists(path("Title.pak")));
     EXPECT_EQ(Access::lastSaveName(form), path("Title.pak"));
-    EXPECT_EQ(Access::savePath(form, ikLogoPak), path("Title.pak"));
+    EXPECT_EQ(Access::savePath(form, ikLogoPak), path("Title.PAK"));
     save("");
     EXPECT_EQ(savePresets.back(), qMakePair(path("Title"), 1));
 
-    // A name with the dialog's default extension appended.
-    save(path("Picture.BMP"));
+    // A bare name takes the chosen entry's extension; the combined entry gives ".bmp".
+    save(path("Picture"));
     EXPECT_TRUE(QFile::exists(path("Picture.bmp")));
     EXPECT_EQ(Access::savePath(form, ikBmp), path("Picture.bmp"));
+    save(path("Load"), imageKindInfo(ikLogoPak).filterIndex);
+    EXPECT_TRUE(QFile::exists(path("Load.pak")));
+    EXPECT_FALSE(QFile::exists(path("Load.bmp")));
+    EXPECT_EQ(Access::lastSaveName(form), path("Load.pak"));
+    EXPECT_TRUE(informations.isEmpty());
 
+    // A name of no kind writes nothing and says so, naming the extensions that are written.
     const QStringList before = folder();
     save(path("notes.txt"));
     EXPECT_EQ(folder(), before);
-    EXPECT_TRUE(informations.isEmpty());
+    ASSERT_EQ(informations.size(), 1);
+    EXPECT_TRUE(informations[0].contains("notes.txt")) << informations[0].toStdString();
+    for (const char* extension : {".bmp", ".raw", ".pak", ".str", ".pc"})
+        EXPECT_TRUE(informations[0].contains(extension)) << informations[0].toStdString();
     EXPECT_EQ(Access::lastSaveName(form), path("notes.txt"));
     save("");
     EXPECT_EQ(savePresets.back(), qMakePair(path("notes"), 1));
@@ -181,7 +191,7 @@ TEST_F(SaveCommandTest, RawKindFromTheOpenedFileThenFromTheImage)
 
     open(sky);
     save(path("b.Raw"));
-    EXPECT_TRUE(test::readFile(path("b.raw")) == test::skyRaw());
+    EXPECT_TRUE(test::readFile(path("b.Raw")) == test::skyRaw());
 
     // The sky's round trip through a paint program: the BMP's length says nothing, its size does.
     save(path("sky.bmp"));
@@ -205,7 +215,9 @@ TEST_F(SaveCommandTest, RawKindFromTheOpenedFileThenFromTheImage)
     open(write("odd.bmp", test::bmp24(300, 200, 1)));
     const QStringList before = folder();
     save(path("e.RAW"));
-    EXPECT_EQ(informations, QStringList{"Error saving the RAW file: wrong size."});
+    ASSERT_TRUE(test::keepDescribedTexts(informations, {"Error saving the RAW file: wrong size."}));
+    EXPECT_TRUE(informations[0].contains(path("e.RAW"))) << informations[0].toStdString();
+    EXPECT_TRUE(informations[0].contains("512 x 256") && informations[0].contains("300 x 200"));
     EXPECT_EQ(folder(), before);
     EXPECT_EQ(Access::lastSaveName(form), path("e.RAW"));
     EXPECT_TRUE(Access::savePath(form, ikLogoRaw).endsWith("d.raw"));
@@ -216,9 +228,10 @@ TEST_F(SaveCommandTest, RawBeforeAnyImageOrAfterARefusedRawIsTheWrongSize)
     save(path("first.raw"));
     open(write("short.raw", Bytes(1000, 1)));
     save(path("second.raw"));
-    EXPECT_EQ(informations, QStringList({"Error saving the RAW file: wrong size.",
-                                         "Error opening the RAW file: wrong size.",
-                                         "Error saving the RAW file: wrong size."}));
+    EXPECT_TRUE(test::keepDescribedTexts(informations, {"Error saving the RAW file: wrong size.",
+                                                        "Error opening the RAW file: wrong size.",
+                                                        "Error saving the RAW file: wrong size."}))
+        << informations.join("\n").toStdString();
     EXPECT_FALSE(QFile::exists(path("first.raw")));
     EXPECT_FALSE(QFile::exists(path("second.raw")));
 }
@@ -240,6 +253,17 @@ TEST_F(SaveCommandTest, ImageOfTheWrongSizeIsRefusedBeforeAnythingChanges)
     }
     for (int k = ikLogoRaw; k <= ikSkyRaw; ++k)
         EXPECT_TRUE(Access::savePath(form, TImageKind(k)).isEmpty());
+
+    // The game reads whole screens: a strip of a partial screen is refused too.
+    for (const int height : {500, 240}) {
+        open(write("strip.bmp", test::bmp24(640, height, 2)));
+        informations.clear();
+        save(path("strip.str"));
+        ASSERT_EQ(informations.size(), 1);
+        EXPECT_TRUE(informations[0].contains(QString("640 x %1").arg(height))) << informations[0].toStdString();
+        EXPECT_TRUE(informations[0].contains("640 x 480")) << informations[0].toStdString();
+        EXPECT_FALSE(QFile::exists(path("strip.str")));
+    }
 }
 
 TEST_F(SaveCommandTest, EmptyImageWritesFullLengthZeroFiles)
@@ -292,26 +316,17 @@ TEST_F(SaveCommandTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_EQ(QDir(locked.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.raw"});
 }
 
-TEST_F(SaveCommandTest, AsksBeforeReplacingAFileOnlyTheExtensionsCaseSetsApart)
+TEST_F(SaveCommandTest, TheGamesUpperCaseNameIsTheFileReplaced)
 {
     open(write("logo.raw", test::logoRaw()));
-    const QString existing = write("Title.pak", Bytes{'o', 'l', 'd'});
+    const QString existing = write("UKLOGO.PAK", Bytes{'o', 'l', 'd'});
 
-    answerYes = false;
-    save(path("Title.PAK"));
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].contains(existing));
-    EXPECT_EQ(test::readFile(existing), Bytes({'o', 'l', 'd'}));
-    EXPECT_FALSE(QFile::exists(path("Title.PAK")));
-
-    answerYes = true;
-    save(path("Title.PAK"));
-    EXPECT_EQ(questions.size(), 2);
+    // The dialog has asked about UKLOGO.PAK; that file, not a lower-case sibling, is replaced.
+    save(existing);
+    EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(le32(test::readFile(existing), 0), kLogoPayloadBytes);
-
-    // The name the dialog confirmed is the name written: the dialog has already asked.
-    save(path("Title.pak"));
-    EXPECT_EQ(questions.size(), 2);
+    EXPECT_FALSE(folder().contains("UKLOGO.pak")) << folder().join(' ').toStdString();
+    EXPECT_EQ(Access::lastSaveName(form), path("UKLOGO.pak"));
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 
 #include "tests/support/test_bytes.h"
 #include "image/bitmap.h"
-#include "image/game_formats.h"
+#include "image/image_files.h"
 #include "image/image_kinds.h"
 
 extern char** environ;
@@ -392,7 +392,9 @@ TEST_F(ConvertTest, HelpAndVersion)
     EXPECT_EQ(help.out.rfind("Usage: vorlane-convert", 0), 0u) << help.out;
     TRun version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "vorlane-convert 2.0.0\n");
+    // A build without PNG says so where users look.
+    EXPECT_EQ(version.out, kindSupported(ikPng) ? "vorlane-convert 2.0.0\n" : "vorlane-convert 2.0.0 (without PNG)\n");
+    EXPECT_EQ(help.out.find("no PNG support") == std::string::npos, kindSupported(ikPng)) << help.out;
 }
 
 TEST_F(ConvertTest, InfoDescribesEachFile)

@@ -13,7 +13,8 @@
 
 #include "tests/support/test_bytes.h"
 #include "image/errors.h"
-#include "image/game_formats.h"
+#include "image/image_files.h"
+#include "image/kind_rules.h"
 #include "image/pixel_transfer.h"
 
 // Every allocation of this program passes here, so a test can see the largest one made while it
@@ -112,10 +113,12 @@ std::string failureOf(TImageKind kind, const Bytes& file, TBitmap& bitmap)
     try {
         decodeImage(kind, file, bitmap);
         return "";
-    } catch (const EDecompressionError&) {
+    } catch (const EDecompressionError& e) {
+        // The described text leads; an explanation of what is wrong with the file follows.
+        EXPECT_EQ(std::string(e.what()).rfind("Error. The zlib stream is damaged.", 0), 0u) << e.what();
         return "EDecompressionError";
     } catch (const EZlibError& e) {
-        EXPECT_STREQ(e.what(), "ZLib error: target buffer may be too small");
+        EXPECT_EQ(std::string(e.what()).rfind("ZLib error: target buffer may be too small. ", 0), 0u) << e.what();
         return "EZlibError";
     } catch (const EInvalidGraphic&) {
         return "EInvalidGraphic";
@@ -166,7 +169,7 @@ TEST(GameFormats, HeaderlessKindsRoundTripByteForByte)
         EXPECT_EQ(bitmap.Height(), c.height);
         EXPECT_EQ(bitmap.BitDepth(), c.depth);
         Bytes inBitmap = packed(bitmap);
-        EXPECT_EQ(inBitmap, imageKindInfo(c.kind).swapRedBlue ? swapped(c.file) : c.file);
+        EXPECT_EQ(inBitmap, isRawKind(c.kind) ? swapped(c.file) : c.file);
         EXPECT_EQ(encodeImage(c.kind, bitmap), c.file);
     }
 }
@@ -376,8 +379,13 @@ TEST(GameFormats, SizeMismatchNamesKindNeededAndActualSize)
         {ikLogoRaw, 256, 256, "A logo RAW must be 512 x 256 pixels; this image is 256 x 256."},
         {ikSkyRaw, 512, 256, "A sky RAW must be 256 x 256 pixels; this image is 512 x 256."},
         {ikFontPc, 256, 255, "A font PC must be 256 x 256 pixels; this image is 256 x 255."},
-        {ikScreenStr, 320, 480, "A screen STR must be 640 pixels wide; this image is 320 x 480."},
-        {ikScreenStr, 640, 7, std::nullopt},
+        {ikScreenStr, 320, 480,
+         "A screen STR must be 640 pixels wide and a whole number of 640 x 480 screens high (480, 960, ... "
+         "rows); this image is 320 x 480."},
+        {ikScreenStr, 640, 7,
+         "A screen STR must be 640 pixels wide and a whole number of 640 x 480 screens high (480, 960, ... "
+         "rows); this image is 640 x 7."},
+        {ikScreenStr, 640, 480, std::nullopt},
         {ikLogoRaw, 512, 256, std::nullopt},
         {ikBmp, 3, 5, std::nullopt},
         {ikLogoPak, 0, 0, std::nullopt},

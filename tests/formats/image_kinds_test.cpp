@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/image_kinds.h"
+#include "image/png_format.h"
 
 using namespace vorlane;
 
@@ -29,11 +30,31 @@ std::string upper(std::string text)
 
 } // namespace
 
+// The seven entries the dialogs have always had, byte for byte.
+constexpr const char* kClassicFilter =
+    "TR Special Image Files|*.BMP;*.RAW;*.PAK;*.STR;*.PC|Windows or OS/2 Bitmaps (*.bmp)|*.BMP|"
+    "TRLE Logo Image (*.raw)|*.RAW|TRLE, TR4, TR5 Logo Image (*.pak)|*.PAK|"
+    "TR5 Screen Images (*.str)|*.STR|TRLE Font File (*.pc)|*.PC|TRLE Sky Graphics (*.raw)|*.RAW";
+
+TEST(ImageKinds, FilterStringKeepsTheSevenEntriesAndAddsPngLast)
+{
+    if (!pngSupported()) {
+        EXPECT_EQ(filterString(), kClassicFilter);
+        GTEST_SKIP() << "this build has no PNG support";
+    }
+    std::string expected = kClassicFilter;
+    expected.insert(expected.find("*.PC|") + 4, ";*.PNG");
+    expected += "|PNG Images (*.png)|*.PNG";
+    EXPECT_EQ(filterString(), expected);
+}
+
 TEST(ImageKinds, TableAgreesWithTheFilterListAndItsOwnGeometry)
 {
-    std::vector<std::string> filter = splitBars(kFilterString);
-    ASSERT_EQ(filter.size(), 14u);
-    for (const TImageKindInfo& info : imageKinds()) {
+    std::vector<std::string> filter = splitBars(filterString());
+    ASSERT_EQ(filter.size(), pngSupported() ? 16u : 14u);
+    for (const ImageKindInfo& info : imageKinds()) {
+        if (!kindSupported(info.kind))
+            continue;
         SCOPED_TRACE(info.name);
         EXPECT_EQ(&imageKindInfo(info.kind), &info);
         std::size_t entry = std::size_t(info.filterIndex - 1) * 2;
@@ -46,7 +67,7 @@ TEST(ImageKinds, TableAgreesWithTheFilterListAndItsOwnGeometry)
         if (info.payloadBytes != 0) {
             EXPECT_EQ(info.payloadBytes, std::uint32_t(info.width * info.height * info.bytesPerPixel));
         }
-        if (info.kind != ikBmp) {
+        if (info.bytesPerPixel != 0) {
             EXPECT_EQ(BytesPerPixel(info.depth), info.bytesPerPixel);
         }
     }
@@ -54,53 +75,3 @@ TEST(ImageKinds, TableAgreesWithTheFilterListAndItsOwnGeometry)
     EXPECT_EQ(imageKindFromName("pak"), std::nullopt);
 }
 
-TEST(ImageKinds, ExtensionsOfNames)
-{
-    struct Case {
-        const char* name;
-        const char* extension;
-    };
-    const Case cases[] = {
-        {"C:\\work\\Title.PAK", ".PAK"},
-        {"/home/lara/logo.tar.raw", ".raw"},
-        {"/home/lara.d/notes", ""},
-        {"C:\\dir.x\\notes", ""},
-        {"C:notes", ""},
-        {"a.b:c", ""},
-        {"name.", "."},
-        {".str", ".str"},
-        {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(extensionOf(c.name), c.extension) << c.name;
-
-    EXPECT_EQ(replaceExtension("C:\\work\\Title.PAK", ".pak"), "C:\\work\\Title.pak");
-    EXPECT_EQ(replaceExtension("/x/logo.raw", ""), "/x/logo");
-    EXPECT_EQ(replaceExtension("/x.d/notes", ".bmp"), "/x.d/notes.bmp");
-    EXPECT_EQ(replaceExtension("", ""), "");
-}
-
-TEST(ImageKinds, KindFromExtensionLengthAndImage)
-{
-    EXPECT_EQ(kindFromExtension(".BMP"), ikBmp);
-    EXPECT_EQ(kindFromExtension(".Raw"), ikLogoRaw);
-    EXPECT_EQ(kindFromExtension(".pak"), ikLogoPak);
-    EXPECT_EQ(kindFromExtension(".sTr"), ikScreenStr);
-    EXPECT_EQ(kindFromExtension(".PC"), ikFontPc);
-    for (const char* other : {"", ".", ".tga", ".pcx", "raw", ".raw "})
-        EXPECT_EQ(kindFromExtension(other), std::nullopt) << other;
-
-    EXPECT_EQ(rawKindFromLength(393216), ikLogoRaw);
-    EXPECT_EQ(rawKindFromLength(196608), ikSkyRaw);
-    for (std::uint64_t other : {0ull, 393215ull, 393217ull, 196607ull, 262144ull, 393216ull << 32})
-        EXPECT_EQ(rawKindFromLength(other), std::nullopt) << other;
-
-    EXPECT_EQ(rawKindFromImage(512, 256), ikLogoRaw);
-    EXPECT_EQ(rawKindFromImage(256, 256), ikSkyRaw);
-    EXPECT_EQ(rawKindFromImage(256, 512), std::nullopt);
-    EXPECT_EQ(rawKindFromImage(0, 0), std::nullopt);
-
-    EXPECT_TRUE(sameTextIgnoringCase("Title.PAK", "title.pak"));
-    EXPECT_FALSE(sameTextIgnoringCase("title.pak", "title.pa"));
-    EXPECT_FALSE(sameTextIgnoringCase("\xC3\x89", "\xC3\xA9")) << "ASCII only";
-}

@@ -15,23 +15,19 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-struct TJobOptions {
+struct JobOptions {
     std::optional<TImageKind> inputKind;   // --input-kind: how to read inputs whatever their names
     std::optional<TImageKind> outputKind;  // --kind or --to
-    std::optional<TBitDepth> depth;        // --depth, for BMP output
+    std::optional<TBitDepth> depth;        // --depth, for BMP and PNG output
     std::string alphaFrom;                 // --alpha-from, for font output
+    std::string outputDir;                 // -o, for a batch
     bool force = false;                    // --force: replace existing outputs
 };
 
-int convertOne(const TJobOptions& options, const std::string& input, const std::string& output);
-int convertBatch(const TJobOptions& options, const std::vector<std::string>& inputs,
-                 const std::string& folder);
-int splitPack(const TJobOptions& options, const std::string& pack, const std::string& folder);
-int joinPack(const TJobOptions& options, const std::string& output,
-             const std::vector<std::string>& screens);
-int printInfo(const TJobOptions& options, const std::vector<std::string>& files);
-
-// "screen-01.bmp" for screen 1 of a pack.
-std::string screenFileName(int number);
+int convertOne(const JobOptions& options, const std::string& input, const std::string& output);
+int convertBatch(const JobOptions& options, const std::vector<std::string>& inputs, const std::string& folder);
+int splitPack(const JobOptions& options, const std::string& pack, const std::string& folder);
+int joinPack(const JobOptions& options, const std::string& output, const std::vector<std::string>& screens);
+int printInfo(const JobOptions& options, const std::vector<std::string>& files);
 
 } // namespace vorlane::convert

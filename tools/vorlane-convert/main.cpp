@@ -1,14 +1,15 @@
 // vorlane-convert: the desktop program's conversions from the command line. Reads the options,
-// checks that they fit together, and hands over to one job.
-#include <getopt.h>
-
+// checks that they fit the chosen job, and hands over to it.
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "convert_jobs.h"
 #include "image/image_kinds.h"
+#include "image/kind_rules.h"
+#include "image/system.h"
 
 #ifndef VORLANE_VERSION
 #define VORLANE_VERSION "unknown"
@@ -19,36 +20,45 @@ namespace {
 using namespace vorlane;
 using namespace vorlane::convert;
 
-constexpr const char* kUsage = R"(Usage: vorlane-convert [OPTIONS] IN OUT
+std::string usage()
+{
+    std::string text = R"(Usage: vorlane-convert [OPTIONS] IN OUT
        vorlane-convert [OPTIONS] --to KIND -o DIR IN...
        vorlane-convert [--force] split PACK.str DIR
        vorlane-convert [--force] [--input-kind KIND] join OUT.str IN...
        vorlane-convert [--input-kind KIND] info FILE...
 
-Converts Tomb Raider special image files to and from BMP, with the same codecs as the desktop
-program. Kinds follow the names: .bmp, .pak, .str, .pc, and .raw, which is a logo or a sky RAW
-by the file's length when read and by the image's size (512 x 256 or 256 x 256) when written.
+Converts Tomb Raider special image files to and from BMP and PNG, with the same codecs as the
+desktop program. Kinds follow the names: .bmp, .png, .pak, .str, .pc, and .raw, which is a logo
+or a sky RAW by the file's length when read, and when written by the input's length (393216 or
+196608 bytes), else by the image's size (512 x 256 or 256 x 256).
 
 Options:
   -o, --output-dir DIR   folder for the outputs of a batch (made when missing)
       --to KIND          kind of every output of a batch; each keeps its base name
       --kind KIND        kind of OUT, whatever its name
       --input-kind KIND  kind of every input, whatever its name
-      --depth 15|24|32   convert the image to that depth before writing a BMP
+      --depth 15|24|32   convert the image to that depth before writing a BMP or PNG
       --alpha-from FONT  when writing a font, take each pixel's alpha byte from FONT
   -f, --force            replace existing output files
   -h, --help             show this help and exit
   -V, --version          show the version and exit
 
-KIND: bmp, logo-raw, logo-pak, screen-str, font-pc, sky-raw.
+KIND: )";
+    text += imageKindNames() + ".";
+    if (!kindSupported(ikPng))
+        text += " (This build has no PNG support.)";
+    text += R"(
 
-split writes one 16-bit BMP per 640 x 480 screen (screen-01.bmp, ...) in file order;
-join packs 640 x 480 images, in the order given, into one screen pack.
+split writes one 16-bit BMP per 640 x 480 screen (screen-01.bmp, ...; three digits from 100
+screens on) in file order; join packs 640 x 480 images, in the order given, into one screen pack.
 info prints each file's kind, width, height and depth, with the size field and the stream
 length of a PAK and the number of screens of an STR.
 
 Exit status: 0 success, 1 a file failed (a batch converts the others), 2 usage error.
 )";
+    return text;
+}
 
 int usageError(const std::string& message)
 {
@@ -57,186 +67,187 @@ int usageError(const std::string& message)
     return kExitUsage;
 }
 
-enum TOptionId { oKind = 256, oInputKind, oDepth, oTo, oAlphaFrom };
-
-struct TCommandLine {
-    TJobOptions job;
-    std::optional<TImageKind> kind;  // --kind
-    std::optional<TImageKind> to;    // --to
-    std::string outputDir;           // -o
-    bool hasInputKind = false;
-    std::vector<std::string> operands;
+// The options, each with the bit the jobs' tables use to say which they take.
+enum OptionBit : unsigned {
+    kOptKind = 1u << 0,
+    kOptInputKind = 1u << 1,
+    kOptDepth = 1u << 2,
+    kOptBatch = 1u << 3,  // --to and -o
+    kOptAlpha = 1u << 4,
+    kOptForce = 1u << 5,
+    kOptHelp = 1u << 6,
+    kOptVersion = 1u << 7,
 };
 
-// Names each option given on the command line that the chosen job does not take.
-std::optional<std::string> unusedOption(const TCommandLine& line, std::string_view job, bool kind, bool inputKind,
-                                        bool depth, bool batch, bool alpha, bool force)
+const std::vector<OptionSpec> kOptions = {
+    {"help", 'h', false, kOptHelp},
+    {"version", 'V', false, kOptVersion},
+    {"force", 'f', false, kOptForce},
+    {"output-dir", 'o', true, kOptBatch},
+    {"to", 0, true, kOptBatch},
+    {"kind", 0, true, kOptKind},
+    {"input-kind", 0, true, kOptInputKind},
+    {"depth", 0, true, kOptDepth},
+    {"alpha-from", 0, true, kOptAlpha},
+};
+
+struct Job {
+    const char* name;       // the word that chooses it; empty for the conversions
+    const char* described;  // how messages name it
+    unsigned options;       // the options it takes
+    std::size_t minOperands;
+    std::size_t maxOperands;  // 0: no limit
+    const char* operandsNeeded;
+    int (*run)(const JobOptions& job, const std::vector<std::string>& operands);
+};
+
+int runSplit(const JobOptions& job, const std::vector<std::string>& operands)
 {
-    auto refuse = [&](const char* option) { return std::string(option) + " does not apply to " + std::string(job); };
-    if (line.kind && !kind)
-        return refuse("--kind");
-    if (line.hasInputKind && !inputKind)
-        return refuse("--input-kind");
-    if (line.job.depth && !depth)
-        return refuse("--depth");
-    if ((line.to || !line.outputDir.empty()) && !batch)
-        return refuse(line.to ? "--to" : "-o");
-    if (!line.job.alphaFrom.empty() && !alpha)
-        return refuse("--alpha-from");
-    if (line.job.force && !force)
-        return refuse("--force");
-    return std::nullopt;
+    return splitPack(job, operands[0], operands[1]);
+}
+
+int runJoin(const JobOptions& job, const std::vector<std::string>& operands)
+{
+    // Guards against a forgotten OUT, which would make the first screen the target.
+    if (kindFromExtension(extensionOf(operands[0])) != ikScreenStr)
+        return usageError("join writes a screen pack, whose name ends in .str, not '" + operands[0] + "'");
+    return joinPack(job, operands[0], {operands.begin() + 1, operands.end()});
+}
+
+int runInfo(const JobOptions& job, const std::vector<std::string>& operands)
+{
+    return printInfo(job, operands);
+}
+
+int runBatch(const JobOptions& job, const std::vector<std::string>& operands)
+{
+    return convertBatch(job, operands, job.outputDir);
+}
+
+int runOne(const JobOptions& job, const std::vector<std::string>& operands)
+{
+    return convertOne(job, operands[0], operands[1]);
+}
+
+const Job kSplit{"split", "split", kOptForce, 2, 2, "split takes a screen pack and a folder", runSplit};
+const Job kJoin{"join", "join", kOptForce | kOptInputKind, 2, 0, "join takes the pack to write and at least one screen",
+                runJoin};
+const Job kInfo{"info", "info", kOptInputKind, 1, 0, "info takes at least one file", runInfo};
+const Job kBatch{"", "a batch (use --to)", kOptInputKind | kOptDepth | kOptBatch | kOptAlpha | kOptForce, 1, 0,
+                 "no input files", runBatch};
+const Job kOne{"", "", kOptKind | kOptInputKind | kOptDepth | kOptAlpha | kOptForce, 2, 2, "", runOne};
+const Job* const kNamedJobs[] = {&kSplit, &kJoin, &kInfo};
+
+const char* optionWord(unsigned bit, const ParsedOptions& parsed)
+{
+    switch (bit) {
+    case kOptKind: return "--kind";
+    case kOptInputKind: return "--input-kind";
+    case kOptDepth: return "--depth";
+    case kOptBatch: return parsed.has("to") ? "--to" : "-o";
+    case kOptAlpha: return "--alpha-from";
+    case kOptForce: return "--force";
+    default: return "?";
+    }
+}
+
+std::optional<TImageKind> kindOption(const ParsedOptions& parsed, const char* name, std::string& error)
+{
+    const std::optional<std::string> value = parsed.value(name);
+    if (!value)
+        return std::nullopt;
+    std::optional<TImageKind> kind = imageKindFromName(*value);
+    if (!kind || !kindSupported(*kind))
+        error = "unknown kind '" + *value + "' for --" + name + " (" + imageKindNames() + ")";
+    return kind;
 }
 
 // --depth and --alpha-from only make sense for the output kind they change.
-std::optional<std::string> outputOptionsMismatch(const TJobOptions& job, TImageKind output)
+std::optional<std::string> outputOptionsMismatch(const JobOptions& job, TImageKind output)
 {
-    if (job.depth && output != ikBmp)
-        return "--depth applies only when writing a BMP";
+    if (job.depth && output != ikBmp && output != ikPng)
+        return "--depth applies only when writing a BMP or a PNG";
     if (!job.alphaFrom.empty() && output != ikFontPc)
         return "--alpha-from applies only when writing a font (font-pc)";
     return std::nullopt;
 }
 
-// The option getopt_long stopped at: the letter of a short one (which may sit in a cluster such
-// as "-fx"), or the whole word of a long one.
-std::string optionText(const char* word)
+int run(const std::vector<std::string>& args)
 {
-    if (optopt > 0 && optopt < 128 && word[1] != '-')
-        return std::string("-") + static_cast<char>(optopt);
-    return word;
-}
+    ParsedOptions parsed;
+    if (std::optional<std::string> error = parseCommandLine(args, kOptions, parsed))
+        return usageError(*error);
+    if (parsed.has("help")) {
+        std::fputs(usage().c_str(), stdout);
+        return kExitSuccess;
+    }
+    if (parsed.has("version")) {
+        std::printf("vorlane-convert %s%s\n", VORLANE_VERSION, kindSupported(ikPng) ? "" : " (without PNG)");
+        return kExitSuccess;
+    }
 
-int run(int argc, char** argv)
-{
-    static const option kOptions[] = {
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {"force", no_argument, nullptr, 'f'},
-        {"output-dir", required_argument, nullptr, 'o'},
-        {"kind", required_argument, nullptr, oKind},
-        {"input-kind", required_argument, nullptr, oInputKind},
-        {"depth", required_argument, nullptr, oDepth},
-        {"to", required_argument, nullptr, oTo},
-        {"alpha-from", required_argument, nullptr, oAlphaFrom},
-        {nullptr, 0, nullptr, 0},
-    };
-    auto kindArgument = [](const char* option, const char* value) -> std::optional<TImageKind> {
-        std::optional<TImageKind> kind = imageKindFromName(value);
-        if (!kind)
-            usageError(std::string("unknown kind '") + value + "' for " + option +
-                       " (bmp, logo-raw, logo-pak, screen-str, font-pc, sky-raw)");
-        return kind;
-    };
+    JobOptions job;
+    std::string error;
+    job.force = parsed.has("force");
+    job.inputKind = kindOption(parsed, "input-kind", error);
+    const std::optional<TImageKind> kind = kindOption(parsed, "kind", error);
+    const std::optional<TImageKind> to = kindOption(parsed, "to", error);
+    if (!error.empty())
+        return usageError(error);
+    if (const std::optional<std::string> depth = parsed.value("depth")) {
+        if (*depth == "15")
+            job.depth = bd15Bit;
+        else if (*depth == "24")
+            job.depth = bd24Bit;
+        else if (*depth == "32")
+            job.depth = bd32Bit;
+        else
+            return usageError("--depth takes 15, 24 or 32, not '" + *depth + "'");
+    }
+    job.alphaFrom = parsed.value("alpha-from").value_or("");
+    job.outputDir = parsed.value("output-dir").value_or("");
+    if (parsed.has("alpha-from") && job.alphaFrom.empty())
+        return usageError("--alpha-from needs a font file");
+    if (parsed.has("output-dir") && job.outputDir.empty())
+        return usageError("-o needs a folder name");
 
-    TCommandLine line;
-    opterr = 0;
-    int id;
-    while ((id = getopt_long(argc, argv, ":hVfo:", kOptions, nullptr)) != -1) {
-        switch (id) {
-        case 'h':
-            std::fputs(kUsage, stdout);
-            return kExitSuccess;
-        case 'V':
-            std::puts("vorlane-convert " VORLANE_VERSION);
-            return kExitSuccess;
-        case 'f':
-            line.job.force = true;
-            break;
-        case 'o':
-            line.outputDir = optarg;
-            if (line.outputDir.empty())
-                return usageError("-o needs a folder name");
-            break;
-        case oKind:
-            if (!(line.kind = kindArgument("--kind", optarg)))
-                return kExitUsage;
-            break;
-        case oInputKind:
-            if (!(line.job.inputKind = kindArgument("--input-kind", optarg)))
-                return kExitUsage;
-            line.hasInputKind = true;
-            break;
-        case oTo:
-            if (!(line.to = kindArgument("--to", optarg)))
-                return kExitUsage;
-            break;
-        case oDepth: {
-            std::string_view depth = optarg;
-            if (depth == "15")
-                line.job.depth = bd15Bit;
-            else if (depth == "24")
-                line.job.depth = bd24Bit;
-            else if (depth == "32")
-                line.job.depth = bd32Bit;
-            else
-                return usageError("--depth takes 15, 24 or 32, not '" + std::string(depth) + "'");
-            break;
-        }
-        case oAlphaFrom:
-            line.job.alphaFrom = optarg;
-            if (line.job.alphaFrom.empty())
-                return usageError("--alpha-from needs a font file");
-            break;
-        case ':':
-            return usageError("option '" + optionText(argv[optind - 1]) + "' needs a value");
-        default:
-            return usageError("unknown option '" + optionText(argv[optind - 1]) + "'");
-        }
-    }
-    for (int i = optind; i < argc; ++i)
-        line.operands.emplace_back(argv[i]);
-    std::vector<std::string>& operands = line.operands;
-    const std::string job = operands.empty() ? "" : operands.front();
+    std::vector<std::string> operands = parsed.operands;
+    const Job* chosen = nullptr;
+    for (const Job* named : kNamedJobs)
+        if (!operands.empty() && operands.front() == named->name)
+            chosen = named;
+    if (chosen)
+        operands.erase(operands.begin());
+    else
+        chosen = parsed.has("to") || parsed.has("output-dir") ? &kBatch : &kOne;
 
-    if (job == "split") {
-        if (auto unused = unusedOption(line, "split", false, false, false, false, false, true))
-            return usageError(*unused);
-        if (operands.size() != 3)
-            return usageError("split takes a screen pack and a folder");
-        return splitPack(line.job, operands[1], operands[2]);
-    }
-    if (job == "join") {
-        if (auto unused = unusedOption(line, "join", false, true, false, false, false, true))
-            return usageError(*unused);
-        if (operands.size() < 3)
-            return usageError("join takes the pack to write and at least one screen");
-        // Guards against a forgotten OUT, which would make the first screen the target.
-        if (kindFromExtension(extensionOf(operands[1])) != ikScreenStr)
-            return usageError("join writes a screen pack, whose name ends in .str, not '" + operands[1] + "'");
-        return joinPack(line.job, operands[1], {operands.begin() + 2, operands.end()});
-    }
-    if (job == "info") {
-        if (auto unused = unusedOption(line, "info", false, true, false, false, false, false))
-            return usageError(*unused);
-        if (operands.size() < 2)
-            return usageError("info takes at least one file");
-        return printInfo(line.job, {operands.begin() + 1, operands.end()});
-    }
-    if (line.to || !line.outputDir.empty()) {
-        if (auto unused = unusedOption(line, "a batch (use --to)", false, true, true, true, true, true))
-            return usageError(*unused);
-        if (!line.to || line.outputDir.empty())
-            return usageError("a batch needs both --to KIND and -o DIR");
-        if (operands.empty())
-            return usageError("no input files");
-        if (auto mismatch = outputOptionsMismatch(line.job, *line.to))
-            return usageError(*mismatch);
-        line.job.outputKind = line.to;
-        return convertBatch(line.job, operands, line.outputDir);
-    }
-    if (operands.size() != 2) {
+    for (unsigned bit = 1; bit <= kOptForce; bit <<= 1)
+        if ((parsed.given & bit) && !(chosen->options & bit))
+            return usageError(std::string(optionWord(bit, parsed)) + " does not apply to " +
+                              (chosen == &kOne ? "a single conversion" : chosen->described));
+
+    if (chosen == &kOne && operands.size() != 2) {
         if (operands.size() > 2)
             return usageError("too many files; to convert several, use --to KIND -o DIR");
         return usageError(operands.empty() ? "no input and output files" : "no output file");
     }
-    std::optional<TImageKind> output = line.kind ? line.kind : kindFromExtension(extensionOf(operands[1]));
-    if (!output)
-        return usageError("cannot tell the kind to write from '" + operands[1] + "'; give it with --kind");
-    if (auto mismatch = outputOptionsMismatch(line.job, *output))
-        return usageError(*mismatch);
-    line.job.outputKind = line.kind;
-    return convertOne(line.job, operands[0], operands[1]);
+    if (chosen == &kBatch && (!to || job.outputDir.empty()))
+        return usageError("a batch needs both --to KIND and -o DIR");
+    if (operands.size() < chosen->minOperands || (chosen->maxOperands && operands.size() > chosen->maxOperands))
+        return usageError(chosen->operandsNeeded);
+
+    if (chosen == &kBatch || chosen == &kOne) {
+        const std::optional<TImageKind> output =
+            chosen == &kBatch ? to : kind ? kind : kindFromExtension(extensionOf(operands[1]));
+        if (!output)
+            return usageError("cannot tell the kind to write from '" + operands[1] + "'; give it with --kind");
+        if (!kindSupported(*output))
+            return usageError(std::string("this build cannot write ") + imageKindInfo(*output).title + " files");
+        if (std::optional<std::string> mismatch = outputOptionsMismatch(job, *output))
+            return usageError(*mismatch);
+        job.outputKind = chosen == &kBatch ? to : kind;
+    }
+    return chosen->run(job, operands);
 }
 
 } // namespace
@@ -244,7 +255,9 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     try {
-        return run(argc, argv);
+        prepareConsole();
+        installInterruptCleanup();
+        return run(commandLineArguments(argc, argv));
     } catch (const std::exception& e) {
         // Every file's failure is caught by its job; this is the last guard against a crash.
         std::fprintf(stderr, "vorlane-convert: %s\n", e.what());

@@ -1,0 +1,172 @@
+#include "image/image_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <new>
+
+#include "image/errors.h"
+#include "image/file_io.h"
+#include "image/kind_rules.h"
+
+namespace vorlane {
+
+namespace {
+
+// The first `bytes` bytes of the file.
+std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std::uint64_t bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes));
+    if (!in || !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(bytes)))
+        throw EReadError(fileErrorMessage("Cannot read file", displayName(path), "The file could not be read."));
+    return data;
+}
+
+// Why a file of `length` bytes cannot be `info`'s kind, or nothing when the kind can use it.
+std::optional<std::string> lengthRefusal(const ImageKindInfo& info, std::uint64_t length)
+{
+    const std::string has = "; this one is " + std::to_string(length) + " bytes long.";
+    switch (info.use) {
+    case FileUse::Exact:
+        if (length != info.maxFileBytes)
+            return "A " + std::string(info.title) + " file must be " + std::to_string(info.maxFileBytes) +
+                   " bytes long" + has;
+        break;
+    case FileUse::Whole:
+        if (length > info.maxFileBytes)
+            return "A " + std::string(info.title) + " file is at most " + std::to_string(info.maxFileBytes) +
+                   " bytes long" + has;
+        break;
+    case FileUse::Prefix:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::uint64_t bytesUsed(const ImageKindInfo& info, std::uint64_t length)
+{
+    return info.use == FileUse::Prefix ? std::min(length, info.maxFileBytes) : length;
+}
+
+void decodeOwned(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                 const ProgressCallback& progress)
+{
+    try {
+        info.decode(info, std::move(file), bitmap, progress);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
+}
+
+std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes)
+{
+    try {
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
+}
+
+// Runs one step of a load or save; a failure keeps its class and gains the file's name and what
+// was being done.
+template <typename Step>
+auto inStep(FileStep step, TImageKind kind, const std::filesystem::path& path, Step&& run) -> decltype(run())
+{
+    try {
+        return run();
+    } catch (Exception& e) {
+        e.SetMessage(failureMessage(step, kind, displayName(path), e.Message()));
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(failureMessage(step, kind, displayName(path), kMsgOutOfMemory));
+    }
+}
+
+} // namespace
+
+std::string displayName(const std::filesystem::path& path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+void decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& bitmap,
+                 const ProgressCallback& progress)
+{
+    const ImageKindInfo& info = imageKindInfo(kind);
+    if (std::optional<std::string> refusal = lengthRefusal(info, file.size()))
+        throw EInvalidGraphic(*refusal);
+    decodeOwned(info, copyOf(file.first(static_cast<std::size_t>(bytesUsed(info, file.size())))), bitmap, progress);
+}
+
+std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap)
+{
+    return sizeMismatch(kind, bitmap.Width(), bitmap.Height());
+}
+
+std::vector<std::uint8_t> encodeImage(TImageKind kind, TBitmap& bitmap, const ProgressCallback& progress)
+{
+    if (std::optional<std::string> message = sizeMismatch(kind, bitmap))
+        throw EInvalidGraphic(*message);
+    const ImageKindInfo& info = imageKindInfo(kind);
+    try {
+        return info.encode(info, bitmap, progress);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
+}
+
+LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
+                         const ProgressCallback& progress)
+{
+    const ImageKindInfo& info = imageKindInfo(kind);
+    LoadedFile loaded;
+    // Measured before anything is read, so a file too long for its kind is refused from its length.
+    loaded.length = probeFileSize(path);
+    inStep(FileStep::Decoding, kind, path, [&] {
+        if (std::optional<std::string> refusal = lengthRefusal(info, loaded.length))
+            throw EInvalidGraphic(*refusal);
+    });
+    const std::uint64_t used = bytesUsed(info, loaded.length);
+    std::vector<std::uint8_t> file =
+        used < loaded.length ? readFilePrefix(path, used) : readWholeFile(path, info.maxFileBytes);
+    if (info.use == FileUse::Exact && file.size() != info.maxFileBytes)
+        inStep(FileStep::Decoding, kind, path, [&] { throw EInvalidGraphic(*lengthRefusal(info, file.size())); });
+    report(progress, CodecStep::FileRead);
+    loaded.head.assign(file.begin(), file.begin() + std::ptrdiff_t(std::min<std::size_t>(file.size(), 16)));
+    inStep(FileStep::Decoding, kind, path, [&] { decodeOwned(info, std::move(file), bitmap, progress); });
+    return loaded;
+}
+
+void saveImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
+                   const ProgressCallback& progress)
+{
+    const std::vector<std::uint8_t> bytes =
+        inStep(FileStep::Encoding, kind, path, [&] { return encodeImage(kind, bitmap, progress); });
+    safeWriteFile(path, bytes);
+    report(progress, CodecStep::Written);
+}
+
+std::string describeImageFile(TImageKind kind, const LoadedFile& file, const TBitmap& bitmap)
+{
+    const ImageKindInfo& info = imageKindInfo(kind);
+    std::string depth;
+    switch (bitmap.BitDepth()) {
+    case bd1Bit: depth = "1"; break;
+    case bd4Bit: depth = "4"; break;
+    case bd8Bit: depth = "8"; break;
+    case bd15Bit: depth = "15"; break;
+    case bd16Bit: depth = "16"; break;
+    case bd24Bit: depth = "24"; break;
+    case bd32Bit: depth = "32"; break;
+    case bdDevice:
+    case bdCustom: depth = std::to_string(bitmap.BitsPerPixel()); break;
+    }
+    std::string text = std::string("kind=") + info.name + " width=" + std::to_string(bitmap.Width()) +
+                       " height=" + std::to_string(bitmap.Height()) + " depth=" + depth;
+    if (info.describe)
+        text += info.describe(file.head, file.length);
+    return text;
+}
+
+} // namespace vorlane

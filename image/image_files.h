@@ -1,0 +1,65 @@
+// Loading and saving images of every kind, in memory and on disk, through the registry of kinds.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/bitmap.h"
+#include "image/image_kinds.h"
+
+namespace vorlane {
+
+// The steps each kind reports, in order (FileRead comes from loadImageFile, Written from
+// saveImageFile; decodeImage and encodeImage report the others):
+//   load  ikBmp, ikPng            FileRead, Transferred
+//         ikLogoRaw, ikSkyRaw     FileRead, Swapped, Shaped, Transferred
+//         ikLogoPak               FileRead, Inflated, Swapped, Shaped, Transferred
+//         ikScreenStr, ikFontPc   FileRead, Shaped, Transferred
+//   save  ikBmp, ikPng            Packed, Written
+//         ikLogoRaw, ikSkyRaw     Packed, Swapped, Written
+//         ikLogoPak               Packed, Swapped, Compressed, Written
+//         ikScreenStr, ikFontPc   Packed, Written
+// A step that fails is not reported, nor any after it.
+
+// Fills `bitmap` from the bytes of a file of `kind`, used as far as the kind reads a file of that
+// length. Fails before touching the bitmap when the bytes cannot be decoded: a RAW kind of any
+// other length than its own, a file longer than its kind can use, a PAK shorter than its size
+// field or whose stream fails to inflate, an STR of more rows than a bitmap holds. A PAK stream or a
+// font that falls short of the image leaves the rest black.
+void decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& bitmap,
+                 const ProgressCallback& progress = {});
+
+// sizeMismatch for the bitmap's size.
+std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap);
+
+// The bytes of a file of `kind` holding the image. Game kinds first convert the bitmap to their
+// depth, which stays. Fails with EInvalidGraphic when sizeMismatch has a message.
+std::vector<std::uint8_t> encodeImage(TImageKind kind, TBitmap& bitmap, const ProgressCallback& progress = {});
+
+// What a load learnt of the file beside the image.
+struct LoadedFile {
+    std::uint64_t length = 0;         // the file's length in bytes
+    std::vector<std::uint8_t> head;   // its first bytes (at most 16), for describing it
+};
+
+// Measures the file, refuses a length its kind cannot use, reads what the kind uses and decodes
+// it. Every failure names the file and the step that failed.
+LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
+                         const ProgressCallback& progress = {});
+
+// Encodes the image and replaces the file only once all of it is written. Every failure names the
+// file and the step that failed.
+void saveImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
+                   const ProgressCallback& progress = {});
+
+// "kind=logo-pak width=512 height=256 depth=24 size-field=393216 stream-bytes=2122"
+std::string describeImageFile(TImageKind kind, const LoadedFile& file, const TBitmap& bitmap);
+
+// The name as the messages show it.
+std::string displayName(const std::filesystem::path& path);
+
+} // namespace vorlane

@@ -1,0 +1,28 @@
+// Reads untrusted input: the bytes of RAW files.
+#include "image/raw_format.h"
+
+#include "image/errors.h"
+#include "image/headerless.h"
+#include "image/pixel_transfer.h"
+
+namespace vorlane {
+
+void decodeRaw(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+               const ProgressCallback& progress)
+{
+    // The length is what tells the two RAW kinds apart, so any other length is not this kind.
+    if (file.size() != info.payloadBytes)
+        throw EInvalidGraphic("A " + std::string(info.title) + " file must be " + std::to_string(info.payloadBytes) +
+                              " bytes long; this one is " + std::to_string(file.size()) + " bytes long.");
+    // The file's bytes become the pixel store, red and blue exchanged in place.
+    SwapRedBlue(file.data(), static_cast<std::int64_t>(file.size() / 3));
+    report(progress, CodecStep::Swapped);
+    assignPacked(info, info.height, std::move(file), bitmap, progress);
+}
+
+std::vector<std::uint8_t> encodeRaw(const ImageKindInfo& info, TBitmap& bitmap, const ProgressCallback& progress)
+{
+    return packImage(info, bitmap, info.payloadBytes, SwapRedBlueBytes::Yes, progress);
+}
+
+} // namespace vorlane

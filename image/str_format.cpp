@@ -1,0 +1,89 @@
+// Reads untrusted input: the bytes of STR screen packs.
+#include "image/str_format.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "image/errors.h"
+#include "image/headerless.h"
+#include "image/memory.h"
+#include "image/pixel_transfer.h"
+
+namespace vorlane {
+
+void decodeStr(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+               const ProgressCallback& progress)
+{
+    // Only whole rows count; a tail shorter than a row is ignored.
+    const std::uint64_t rows = file.size() / kScreenRowBytes;
+    TBitmap::CheckLimits(info.width, static_cast<std::int64_t>(std::min<std::uint64_t>(rows, INT32_MAX)),
+                         info.bytesPerPixel * 8);
+    // The file's bytes become the pixel store as they are.
+    file.resize(static_cast<std::size_t>(rows * kScreenRowBytes));
+    assignPacked(info, static_cast<int>(rows), std::move(file), bitmap, progress);
+}
+
+std::vector<std::uint8_t> encodeStr(const ImageKindInfo& info, TBitmap& bitmap, const ProgressCallback& progress)
+{
+    // Only a screen strip takes its row count from the image.
+    const std::uint64_t payload = std::uint64_t(kScreenRowBytes) * std::uint64_t(std::max(bitmap.Height(), 0));
+    return packImage(info, bitmap, payload, SwapRedBlueBytes::No, progress);
+}
+
+std::string describeStr(std::span<const std::uint8_t>, std::uint64_t fileLength)
+{
+    std::string text = " screens=" + std::to_string(fileLength / kScreenBytes);
+    if (fileLength % kScreenBytes != 0)
+        text += " extra-bytes=" + std::to_string(fileLength % kScreenBytes);
+    return text;
+}
+
+int wholeScreens(std::uint64_t fileLength)
+{
+    if (fileLength == 0 || fileLength % kScreenBytes != 0)
+        throw EInvalidGraphic("The pack is not a whole number of 640 x 480 screens (" + std::to_string(fileLength) +
+                              " bytes; one screen is " + std::to_string(kScreenBytes) + ").");
+    if (fileLength / kScreenBytes > std::uint64_t(kMaxScreens))
+        throw EInvalidGraphic("The pack holds more than " + std::to_string(kMaxScreens) + " screens.");
+    return static_cast<int>(fileLength / kScreenBytes);
+}
+
+TBitmap screenOf(TBitmap& strip, int index)
+{
+    if (strip.Width() != kScreenWidth || index < 0 || (std::int64_t(index) + 1) * kScreenHeight > strip.Height())
+        throw EInvalidGraphic("The strip has no screen " + std::to_string(index + 1) + ".");
+    const std::size_t stride = strip.Stride();
+    std::vector<std::uint8_t> pixels = allocateZeroed(stride * kScreenHeight);
+    for (int r = 0; r < kScreenHeight; ++r)
+        std::memcpy(pixels.data() + std::size_t(r) * stride, strip.ScanRow(index * kScreenHeight + r), stride);
+    TBitmap screen;
+    screen.Assign(kScreenWidth, kScreenHeight, strip.Format(), std::move(pixels));
+    return screen;
+}
+
+void appendScreen(std::vector<std::uint8_t>& pack, TBitmap& screen)
+{
+    if (screen.Width() != kScreenWidth || screen.Height() != kScreenHeight)
+        throw EInvalidGraphic("A screen must be 640 x 480; this image is " + std::to_string(screen.Width()) + " x " +
+                              std::to_string(screen.Height()) + ".");
+    if (pack.size() / kScreenBytes >= std::uint64_t(kMaxScreens))
+        throw EInvalidGraphic("A pack holds at most " + std::to_string(kMaxScreens) + " screens.");
+    const std::vector<std::uint8_t> bytes = encodeStr(imageKindInfo(ikScreenStr), screen, {});
+    try {
+        pack.insert(pack.end(), bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
+}
+
+std::string screenFileName(int number, int count, std::string_view extension)
+{
+    const int digits = std::max(2, static_cast<int>(std::to_string(std::max(count, 1)).size()));
+    char name[32];
+    std::snprintf(name, sizeof name, "screen-%0*d", digits, number);
+    return std::string(name) + std::string(extension);
+}
+
+} // namespace vorlane

@@ -1,0 +1,170 @@
+// The rules that choose a kind for a name being opened or saved, and the size check.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/kind_rules.h"
+
+using namespace vorlane;
+
+TEST(KindRules, ExtensionsOfNames)
+{
+    struct Case {
+        const char* name;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"C:\\work\\Title.PAK", ".PAK"},
+        {"/home/lara/logo.tar.raw", ".raw"},
+        {"/home/lara.d/notes", ""},
+        {"C:\\dir.x\\notes", ""},
+        {"C:notes", ""},
+        {"a.b:c", ""},
+        {"name.", "."},
+        {".str", ".str"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(extensionOf(c.name), c.extension) << c.name;
+
+    EXPECT_EQ(replaceExtension("C:\\work\\Title.PAK", ".pak"), "C:\\work\\Title.pak");
+    EXPECT_EQ(replaceExtension("/x/logo.raw", ""), "/x/logo");
+    EXPECT_EQ(replaceExtension("/x.d/notes", ".bmp"), "/x.d/notes.bmp");
+    EXPECT_EQ(replaceExtension("", ""), "");
+}
+
+TEST(KindRules, KindFromExtensionLengthAndImage)
+{
+    EXPECT_EQ(kindFromExtension(".BMP"), ikBmp);
+    EXPECT_EQ(kindFromExtension(".Raw"), ikLogoRaw);
+    EXPECT_EQ(kindFromExtension(".pak"), ikLogoPak);
+    EXPECT_EQ(kindFromExtension(".sTr"), ikScreenStr);
+    EXPECT_EQ(kindFromExtension(".PC"), ikFontPc);
+    EXPECT_EQ(kindFromExtension(".Png"), ikPng);
+    for (const char* other : {"", ".", ".tga", ".pcx", "raw", ".raw "})
+        EXPECT_EQ(kindFromExtension(other), std::nullopt) << other;
+
+    EXPECT_EQ(rawKindFromLength(393216), ikLogoRaw);
+    EXPECT_EQ(rawKindFromLength(196608), ikSkyRaw);
+    for (std::uint64_t other : {0ull, 393215ull, 393217ull, 196607ull, 262144ull, 393216ull << 32})
+        EXPECT_EQ(rawKindFromLength(other), std::nullopt) << other;
+
+    EXPECT_EQ(rawKindFromImage(512, 256), ikLogoRaw);
+    EXPECT_EQ(rawKindFromImage(256, 256), ikSkyRaw);
+    EXPECT_EQ(rawKindFromImage(256, 512), std::nullopt);
+    EXPECT_EQ(rawKindFromImage(0, 0), std::nullopt);
+
+    EXPECT_TRUE(sameTextIgnoringCase("Title.PAK", "title.pak"));
+    EXPECT_FALSE(sameTextIgnoringCase("title.pak", "title.pa"));
+    EXPECT_FALSE(sameTextIgnoringCase("\xC3\x89", "\xC3\xA9")) << "ASCII only";
+}
+
+TEST(KindRules, KindForOpeningAsksTheLengthOnlyOfRawFiles)
+{
+    int asked = 0;
+    auto length = [&](std::uint64_t n) {
+        return [&asked, n] {
+            ++asked;
+            return n;
+        };
+    };
+    KindChoice c = kindForOpening("/x/Title.PAK", length(5));
+    EXPECT_EQ(c.kind, ikLogoPak);
+    EXPECT_FALSE(c.raw);
+    EXPECT_EQ(asked, 0);
+    c = kindForOpening("/x/sky.RAW", length(196608));
+    EXPECT_EQ(c.kind, ikSkyRaw);
+    EXPECT_TRUE(c.raw);
+    c = kindForOpening("/x/odd.raw", length(1000));
+    EXPECT_EQ(c.kind, std::nullopt);
+    EXPECT_TRUE(c.raw);
+    EXPECT_EQ(asked, 2);
+    c = kindForOpening("/x/notes.txt", length(5));
+    EXPECT_EQ(c.kind, std::nullopt);
+    EXPECT_FALSE(c.raw);
+}
+
+TEST(KindRules, KindForSavingRawTakesTheLastOpenedLengthFirstThenTheImage)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> lastOpened;
+        int width, height;
+        std::optional<TImageKind> kind;
+    };
+    const Case cases[] = {
+        {"a.raw", 393216, 256, 256, ikLogoRaw},        // the file last opened decides first
+        {"a.raw", 196608, 512, 256, ikSkyRaw},
+        {"a.RAW", 1000, 256, 256, ikSkyRaw},           // then the image
+        {"a.raw", std::nullopt, 512, 256, ikLogoRaw},
+        {"a.raw", 1000, 300, 200, std::nullopt},
+        {"a.pak", 196608, 300, 200, ikLogoPak},        // only ".raw" looks at lengths and sizes
+        {"a.png", std::nullopt, 1, 1, ikPng},
+        {"a.jpg", std::nullopt, 512, 256, std::nullopt},
+        {"a", std::nullopt, 512, 256, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kindForSaving(c.name, c.lastOpened, c.width, c.height).kind, c.kind);
+    }
+}
+
+TEST(KindRules, BareNamesTakeTheChosenEntrysExtension)
+{
+    EXPECT_EQ(withChosenExtension("/x/title", 4, "BMP"), "/x/title.pak");
+    EXPECT_EQ(withChosenExtension("/x/title", 8, "BMP"), "/x/title.png");
+    EXPECT_EQ(withChosenExtension("/x/title", 1, "BMP"), "/x/title.bmp") << "the combined entry";
+    EXPECT_EQ(withChosenExtension("/x/title", 0, "BMP"), "/x/title.bmp");
+    EXPECT_EQ(withChosenExtension("/x/title.PAK", 2, "BMP"), "/x/title.PAK") << "an extension stays";
+    EXPECT_EQ(withChosenExtension("/x.d/title", 5, "BMP"), "/x.d/title.str");
+    EXPECT_EQ(withChosenExtension("", 4, "BMP"), "");
+}
+
+TEST(KindRules, SizeCheckNamesTheSizeNeededAndTheSizeItHas)
+{
+    struct Case {
+        TImageKind kind;
+        int width, height;
+        const char* needed;  // nullptr: fits
+    };
+    const Case cases[] = {
+        {ikLogoPak, 512, 256, nullptr},
+        {ikLogoRaw, 640, 480, "512 x 256"},
+        {ikSkyRaw, 512, 256, "256 x 256"},
+        {ikFontPc, 256, 255, "256 x 256"},
+        {ikScreenStr, 640, 960, nullptr},
+        {ikScreenStr, 641, 480, "640 pixels wide"},
+        {ikScreenStr, 640, 500, "whole number of 640 x 480 screens"},
+        {ikScreenStr, 640, 240, "whole number of 640 x 480 screens"},
+        {ikBmp, 3, 7, nullptr},
+        {ikPng, 3, 7, nullptr},
+        {ikLogoPak, 0, 0, nullptr},  // an empty image is written as the kind's zeros
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + ": " + std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::optional<std::string> message = sizeMismatch(c.kind, c.width, c.height);
+        if (!c.needed) {
+            EXPECT_EQ(message, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(message);
+        EXPECT_NE(message->find(c.needed), std::string::npos) << *message;
+        const std::string has = std::to_string(c.width) + " x " + std::to_string(c.height);
+        EXPECT_NE(message->find(has), std::string::npos) << *message;
+    }
+}
+
+TEST(KindRules, MessagesNameTheFileAndTheStepAndEndSentences)
+{
+    EXPECT_EQ(failureMessage(FileStep::Decoding, ikLogoPak, "/x/a.pak", "Error"),
+              "Cannot read \"/x/a.pak\" as a logo PAK file. Error.");
+    EXPECT_EQ(failureMessage(FileStep::Encoding, ikFontPc, "f.pc", "Out of memory."),
+              "Cannot save the image as a font PC file \"f.pc\". Out of memory.");
+    EXPECT_NE(rawLengthReason(1000).find("393216"), std::string::npos);
+    EXPECT_NE(rawLengthReason(1000).find("196608"), std::string::npos);
+    EXPECT_NE(rawLengthReason(1000).find("1000"), std::string::npos);
+    const std::string writable = writableExtensions();
+    for (const char* extension : {".bmp", ".raw", ".pak", ".str", ".pc"})
+        EXPECT_NE(writable.find(extension), std::string::npos) << writable;
+    EXPECT_EQ(writable.find(".raw"), writable.rfind(".raw")) << "named once";
+}
