@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -238,6 +239,76 @@ TEST_F(ConvertTest, SplitAndJoinWriteNothingWhenRefused)
     EXPECT_NE(r.err.find("sky.bmp"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("640 x 480"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(at("joined.str")));
+}
+
+TEST_F(ConvertTest, NamesMadeUpInAFolderNeverFollowLinks)
+{
+    makeFixtures();
+    fs::create_directory(at("outside"));
+    writeFile(at("outside/victim.txt"), {'k', 'e', 'e', 'p'});
+    // A link planted where split and a batch put their outputs: refused, with or without --force.
+    fs::create_directory(at("shared"));
+    fs::create_symlink(at("outside/victim.txt"), at("shared/screen-01.bmp"));
+    fs::create_symlink(at("outside/victim.txt"), at("shared/logo.bmp"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"split", path("pack.str"), path("shared")},
+          std::vector<std::string>{"--force", "split", path("pack.str"), path("shared")},
+          std::vector<std::string>{"--force", "--to", "bmp", "-o", path("shared"), path("logo.raw")}}) {
+        TRun r = run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("link"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(at("outside/victim.txt")), (TBytes{'k', 'e', 'e', 'p'}));
+        EXPECT_TRUE(fs::is_symlink(at("shared/screen-01.bmp")));
+    }
+    EXPECT_FALSE(fs::exists(at("shared/screen-02.bmp"))) << "a refused split writes no screen";
+
+    // A single output the user names keeps pointing at its file, which is replaced.
+    fs::create_symlink(at("outside/victim.txt"), at("named.bmp"));
+    ASSERT_EQ(run({"--force", path("logo.raw"), path("named.bmp")}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(at("named.bmp")));
+    EXPECT_EQ(readFile(at("outside/victim.txt")), readFile(at("logo.bmp")));
+}
+
+TEST_F(ConvertTest, SplitNamesSortInPackOrderFromAHundredScreens)
+{
+    // 100 screens of one colour each, so the names' order shows in the joined pack.
+    TBytes pack(100 * kScreenBytes);
+    for (std::size_t i = 0; i < 100; ++i)
+        std::fill(pack.begin() + std::ptrdiff_t(i * kScreenBytes), pack.begin() + std::ptrdiff_t((i + 1) * kScreenBytes),
+                  std::uint8_t(i));
+    writeFile(at("big.str"), pack);
+    ASSERT_EQ(run({"split", path("big.str"), path("big")}).status, 0);
+    EXPECT_TRUE(fs::exists(at("big/screen-001.bmp")));
+    EXPECT_TRUE(fs::exists(at("big/screen-100.bmp")));
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(at("big")))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());  // as the shell's * lists them
+    std::vector<std::string> args{"join", path("again.str")};
+    args.insert(args.end(), names.begin(), names.end());
+    ASSERT_EQ(run(args).status, 0);
+    EXPECT_TRUE(readFile(at("again.str")) == pack);
+}
+
+TEST_F(ConvertTest, EmptyInputsAndPartialScreensAreRefused)
+{
+    makeFixtures();
+    writeFile(at("empty.pc"), {});
+    TRun r = run({path("empty.pc"), path("empty.bmp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("empty.pc"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(at("empty.bmp")));
+
+    // The game reads whole 640 x 480 screens.
+    TBitmap strip;
+    strip.SetWidth(640);
+    strip.SetHeight(500);
+    strip.SetBitDepth(bd24Bit);
+    writeFile(at("strip.bmp"), encodeImage(ikBmp, strip));
+    r = run({path("strip.bmp"), path("strip.str")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("640 x 500"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(at("strip.str")));
 }
 
 TEST_F(ConvertTest, AlphaFromKeepsTheOriginalMask)
