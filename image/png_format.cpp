@@ -2,6 +2,7 @@
 // the bitmap until the whole image has decoded.
 #include "image/png_format.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -154,11 +155,13 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
 
     const std::size_t inBytes = std::size_t(width) * (layout == RowLayout::Rgba16 ? 8 : layout == RowLayout::Rgba8 ? 4 : 3);
     std::vector<std::uint8_t> row = allocateZeroed(inBytes);
-    // Address space for the whole image is taken now, but rows are only added as they decode, so
-    // a small file whose header claims a large image touches little memory before it fails.
+    // The store is reserved for as much image as the file's bytes could ever fill (deflate makes
+    // at most 1032 bytes of each byte, and one byte of 1-bit data makes 8 pixels of 4 bytes), so a
+    // small file whose header claims a large image fails before it takes much memory.
     std::vector<std::uint8_t> pixels;
+    const std::uint64_t reachable = std::uint64_t(bytes.size()) * 1032 * 32;
     try {
-        pixels.reserve(storeBytes);
+        pixels.reserve(std::size_t(std::min<std::uint64_t>(storeBytes, reachable)));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kMsgOutOfMemory);
     } catch (const std::length_error&) {

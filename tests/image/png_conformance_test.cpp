@@ -66,7 +66,7 @@ std::vector<SuiteFile> suiteFiles()
 
 bool suitePresent()
 {
-    return fs::is_regular_file(kSuite / "files.txt") && fs::is_directory(kSuite / "png");
+    return pngSupported() && fs::is_regular_file(kSuite / "files.txt") && fs::is_directory(kSuite / "png");
 }
 
 std::uint32_t be32(const Bytes& b, std::size_t at)
@@ -139,7 +139,7 @@ TBitmap marker()
 TEST(PngSuite, GoodFilesDecodeToTheirReferencePixels)
 {
     if (!suitePresent())
-        GTEST_SKIP() << "PNG conformance suite not found at " << kSuite;
+        GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
     for (const SuiteFile& f : suiteFiles()) {
         if (!f.good)
             continue;
@@ -165,7 +165,7 @@ TEST(PngSuite, GoodFilesDecodeToTheirReferencePixels)
 TEST(PngSuite, CorruptFilesAreRefusedAndTheImageKept)
 {
     if (!suitePresent())
-        GTEST_SKIP() << "PNG conformance suite not found at " << kSuite;
+        GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
     for (const SuiteFile& f : suiteFiles()) {
         if (f.good)
             continue;
@@ -186,7 +186,7 @@ TEST(PngSuite, CorruptFilesAreRefusedAndTheImageKept)
 TEST(PngSuite, EveryFileReadsOrFailsAsRecorded)
 {
     if (!suitePresent())
-        GTEST_SKIP() << "PNG conformance suite not found at " << kSuite;
+        GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
     std::string outcomes;
     for (const SuiteFile& f : suiteFiles()) {
         std::ostringstream line;
@@ -219,7 +219,7 @@ TEST(PngSuite, EveryFileReadsOrFailsAsRecorded)
 TEST(PngSuite, CutAndAlteredGoodFilesAreRefusedOrReadSafely)
 {
     if (!suitePresent())
-        GTEST_SKIP() << "PNG conformance suite not found at " << kSuite;
+        GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
     for (const SuiteFile& f : suiteFiles()) {
         if (!f.good)
             continue;
