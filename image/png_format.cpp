@@ -30,9 +30,11 @@ namespace {
 constexpr std::size_t kMaxChunkBytes = std::size_t{64} << 20;
 constexpr std::size_t kMaxChunkCache = std::size_t{256} << 20;
 
-// zlib level for writing: a little larger files than level 6 but several times faster, so saving
-// a logo or a font stays instant.
-constexpr int kCompressionLevel = 3;
+// Writing favours speed: zlib level 2 with the Paeth filter on every row. Level 6 with libspng's
+// per-row filter search makes files 10-15 % smaller at four times the time; the search alone
+// costs more than deflate at this level, and Paeth is what it picks for smooth pictures.
+constexpr int kCompressionLevel = 2;
+constexpr int kFilter = SPNG_FILTER_CHOICE_PAETH;
 
 struct ContextFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
@@ -243,6 +245,7 @@ std::vector<std::uint8_t> writePng(const TBitmap& bitmap)
     spng_ctx* c = ctx.get();
     checkWrite(spng_set_option(c, SPNG_ENCODE_TO_BUFFER, 1));
     checkWrite(spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, kCompressionLevel));
+    checkWrite(spng_set_option(c, SPNG_FILTER_CHOICE, kFilter));
     spng_ihdr ihdr{};
     ihdr.width = std::uint32_t(bitmap.Width());
     ihdr.height = std::uint32_t(bitmap.Height());
