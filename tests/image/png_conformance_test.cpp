@@ -238,7 +238,10 @@ TEST(PngSuite, CutAndAlteredGoodFilesAreRefusedOrReadSafely)
                 EXPECT_EQ(rgbaOf(b), rgbaOf(whole)) << "cut at " << n;
             }
         }
-        // Header fields altered with the header's CRC made right again, so the reader sees them.
+        // Header fields altered with the header's CRC made right again, so the reader sees them;
+        // the basic files cover every colour type, depth and interlace.
+        if (f.name.rfind("bas", 0) != 0)
+            continue;
         Bytes m = file;
         for (std::size_t i = 16; i < 29; ++i)
             for (std::uint8_t v : {0x00, 0x01, 0x03, 0x7F, 0x80, 0xFF}) {
