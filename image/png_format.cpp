@@ -74,6 +74,17 @@ std::uint8_t narrow16(std::uint16_t v)
     return static_cast<std::uint8_t>((std::uint32_t{v} * 255 + 32767) / 65535);
 }
 
+void growZeroed(std::vector<std::uint8_t>& pixels, std::size_t size)
+{
+    try {
+        pixels.resize(size);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    } catch (const std::length_error&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
+}
+
 // What libspng hands over for each row and what the bitmap keeps.
 enum class RowLayout { Rgb8, Rgba8, Rgba16 };
 
@@ -184,7 +195,7 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
             readFailed(error);
         const std::size_t end = (std::size_t(info.row_num) + 1) * stride;
         if (pixels.size() < end)
-            pixels.resize(end);
+            growZeroed(pixels, end);
         const int first = interlaced ? kPassFirstColumn[info.pass] : 0;
         const int step = interlaced ? kPassColumnStep[info.pass] : 1;
         storeRow(layout, alpha, row.data(), width, first, step, pixels.data() + std::size_t(info.row_num) * stride);
@@ -194,7 +205,7 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
     // libspng stops once the image is complete; reading on to the end checks the last image data
     // chunk's CRC and refuses a file that was cut short.
     checkRead(spng_decode_chunks(c));
-    // Every row was decoded; an interlaced image's last pass ends on its last row.
+    // The decoder has reached the end of the image, so the last row has been stored.
     if (pixels.size() != storeBytes)
         readFailed(SPNG_EIDAT_TOO_SHORT);
 

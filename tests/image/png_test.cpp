@@ -382,6 +382,8 @@ TEST_F(PngRead, DamagedFilesAreRefusedAndTheImageKept)
     Bytes badSignature = whole;
     badSignature[1] = 'Q';
     const Bytes cutShort(whole.begin(), whole.end() - 20);
+    Bytes lyingLength = smallRgb(chunk("tEXt", {'K', 0, 'v'}));
+    lyingLength[33] = 0x7F;  // the text chunk's length now says almost 2 GiB
     const struct {
         const char* name;
         Bytes file;
@@ -397,6 +399,7 @@ TEST_F(PngRead, DamagedFilesAreRefusedAndTheImageKept)
         {"stream of one row of two", pngOf({ihdr(4, 2, 8, 2), chunk("IDAT", zlibOf(Bytes(rows.begin(), rows.begin() + 13)))})},
         {"file cut inside image data", cutShort},
         {"header only", Bytes(whole.begin(), whole.begin() + 33)},
+        {"chunk length past the end", lyingLength},
         {"one byte", Bytes{0x89}},
     };
     for (const auto& c : cases) {
