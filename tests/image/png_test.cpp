@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/bitmap.h"
@@ -98,6 +99,26 @@ Bytes unfilteredRows(const Bytes& samples, std::size_t rowBytes)
     for (std::size_t at = 0; at < samples.size(); at += rowBytes) {
         raw.push_back(0);
         raw.insert(raw.end(), samples.begin() + std::ptrdiff_t(at), samples.begin() + std::ptrdiff_t(at + rowBytes));
+    }
+    return raw;
+}
+
+// The same rows in Adam7 order: seven passes of sub-images, each row with filter byte 0.
+Bytes adam7Rows(const Bytes& samples, int width, int height, int pixelBytes)
+{
+    static const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    Bytes raw;
+    for (const auto& p : pass) {
+        if (p[0] >= width)
+            continue;
+        for (int y = p[1]; y < height; y += p[3]) {
+            raw.push_back(0);
+            for (int x = p[0]; x < width; x += p[2]) {
+                const auto at = samples.begin() + std::ptrdiff_t((std::size_t(y) * width + x) * pixelBytes);
+                raw.insert(raw.end(), at, at + pixelBytes);
+            }
+        }
     }
     return raw;
 }
@@ -330,6 +351,28 @@ TEST_F(PngRead, SixteenBitSamplesNarrowByRounding)
         EXPECT_EQ(b.ScanRow(0)[x * 3], expected) << "sample " << samples[x];
         EXPECT_EQ(b.ScanRow(0)[x * 3 + 2], expected);
     }
+}
+
+TEST_F(PngRead, InterlacedImagesReadAsTheirPlainTwins)
+{
+    const struct {
+        int depth, colourType, pixelBytes;
+    } layouts[] = {{8, 2, 3}, {8, 6, 4}, {16, 0, 2}, {16, 6, 8}};
+    for (const auto& l : layouts)
+        for (const auto& [width, height] : {std::pair{1, 1}, {5, 5}, {9, 3}, {3, 9}, {17, 11}}) {
+            SCOPED_TRACE(std::to_string(l.depth) + "-bit type " + std::to_string(l.colourType) + ", " +
+                         std::to_string(width) + " x " + std::to_string(height));
+            const Bytes samples = noise(std::size_t(width) * height * l.pixelBytes, std::uint32_t(width * 7 + height));
+            TBitmap plain, interlaced;
+            readPng(pngOf({ihdr(width, height, l.depth, l.colourType),
+                           chunk("IDAT", zlibOf(unfilteredRows(samples, std::size_t(width) * l.pixelBytes)))}),
+                    plain);
+            readPng(pngOf({ihdr(width, height, l.depth, l.colourType, 1),
+                           chunk("IDAT", zlibOf(adam7Rows(samples, width, height, l.pixelBytes)))}),
+                    interlaced);
+            EXPECT_EQ(interlaced.BitDepth(), plain.BitDepth());
+            EXPECT_EQ(rowsOf(interlaced), rowsOf(plain));
+        }
 }
 
 TEST_F(PngRead, TransparencyChunkGivesAThirtyTwoBitImageWithAlpha)
