@@ -25,8 +25,8 @@ namespace vorlane {
 
 namespace {
 
-// No single chunk (text, profile, unknown) may hold more than this, nor all kept chunks together
-// more than the cache limit; image data is streamed and not counted.
+// No single chunk may hold more than this, nor the chunks libspng keeps (text, profiles and the
+// like) more than the cache limit together.
 constexpr std::size_t kMaxChunkBytes = std::size_t{64} << 20;
 constexpr std::size_t kMaxChunkCache = std::size_t{256} << 20;
 
