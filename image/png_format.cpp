@@ -25,8 +25,8 @@ namespace vorlane {
 
 namespace {
 
-// No single chunk may hold more than this, nor the chunks libspng keeps (text, profiles and the
-// like) more than the cache limit together.
+// No chunk libspng keeps (text, profiles and the like) may hold more than this, nor all of them
+// more than the cache limit together; image data is streamed and not counted.
 constexpr std::size_t kMaxChunkBytes = std::size_t{64} << 20;
 constexpr std::size_t kMaxChunkCache = std::size_t{256} << 20;
 
