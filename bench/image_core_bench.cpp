@@ -1,5 +1,5 @@
-// Speed of BMP reading and writing and of the depth conversions, each beside a memcpy of the
-// same bytes so the ratio shows.
+// Speed of BMP and PNG reading and writing and of the depth conversions, each beside a memcpy of
+// the same bytes so the ratio shows.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "image/bitmap.h"
 #include "image/bmp.h"
+#include "image/png_format.h"
 
 using namespace vorlane;
 
@@ -25,6 +26,23 @@ TBitmap filled(int width, int height, TBitDepth depth)
         std::uint8_t* row = b.ScanRow(r);
         for (std::size_t i = 0; i < b.Stride(); ++i)
             row[i] = std::uint8_t(random());
+    }
+    return b;
+}
+
+// Smooth colour with a little grain, as a drawn or photographed picture has: noise would only
+// measure deflate giving up on incompressible data.
+TBitmap picture(int width, int height, TBitDepth depth)
+{
+    TBitmap b = filled(width, height, depth);
+    const int step = BytesPerPixel(depth);
+    for (int r = 0; r < height; ++r) {
+        std::uint8_t* row = b.ScanRow(r);
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < step; ++c) {
+                std::uint8_t& v = row[std::size_t(x) * step + c];
+                v = std::uint8_t((x * (c + 1) + r * (3 - c)) / 3 + (v & 7));
+            }
     }
     return b;
 }
@@ -77,6 +95,30 @@ void BM_BmpRead(benchmark::State& state, int width, int height, TBitDepth depth)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(file.size()));
 }
 
+void BM_PngWrite(benchmark::State& state, int width, int height, TBitDepth depth)
+{
+    const TBitmap b = picture(width, height, depth);
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> file = writePng(b);
+        size = file.size();
+        benchmark::DoNotOptimize(file.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.Stride()) * height);
+    state.counters["file_bytes"] = double(size);
+}
+
+void BM_PngRead(benchmark::State& state, int width, int height, TBitDepth depth)
+{
+    const std::vector<std::uint8_t> file = writePng(picture(width, height, depth));
+    for (auto _ : state) {
+        TBitmap b;
+        readPng(file, b);
+        benchmark::DoNotOptimize(b.Pixels());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(width) * height * BytesPerPixel(depth));
+}
+
 void BM_Convert(benchmark::State& state, TBitDepth from, TBitDepth to)
 {
     const TBitmap source = filled(640, 480, from);
@@ -107,6 +149,12 @@ BENCHMARK(BM_Memcpy_Logo24)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyFresh_Logo24)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BmpRead, logo24_512x256, 512, 256, bd24Bit)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BmpWrite, logo24_512x256, 512, 256, bd24Bit)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PngRead, logo24_512x256, 512, 256, bd24Bit)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PngWrite, logo24_512x256, 512, 256, bd24Bit)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BmpRead, font32_256x256, 256, 256, bd32Bit)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BmpWrite, font32_256x256, 256, 256, bd32Bit)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PngRead, font32_256x256, 256, 256, bd32Bit)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PngWrite, font32_256x256, 256, 256, bd32Bit)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Memcpy_Convert, of24, bd24Bit)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Convert, 24_to_15, bd24Bit, bd15Bit)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Convert, 15_to_24, bd15Bit, bd24Bit)->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,325 @@
+// Parses untrusted input: libspng reads the file under the bitmap's size caps, and nothing reaches
+// the bitmap until the whole image has decoded.
 #include "image/png_format.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 #include "image/errors.h"
 
+#if VORLANE_HAVE_PNG
+#include <spng.h>
+
+#include "image/memory.h"
+#include "image/pixel_transfer.h"
+#endif
+
 namespace vorlane {
+
+#if VORLANE_HAVE_PNG
+
+namespace {
+
+// No chunk libspng keeps (text, profiles and the like) may hold more than this, nor all of them
+// more than the cache limit together; image data is streamed and not counted.
+constexpr std::size_t kMaxChunkBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxChunkCache = std::size_t{256} << 20;
+
+// Writing favours speed: zlib level 2 with the Paeth filter on every row. Level 6 with libspng's
+// per-row filter search makes files 10-15 % smaller at four times the time; the search alone
+// costs more than deflate at this level, and Paeth is what it picks for smooth pictures.
+constexpr int kCompressionLevel = 2;
+constexpr int kFilter = SPNG_FILTER_CHOICE_PAETH;
+
+struct ContextFree {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextFree>;
+
+Context newContext(int flags)
+{
+    Context ctx(spng_ctx_new(flags));
+    if (!ctx)
+        throw EOutOfMemory(kMsgOutOfMemory);
+    return ctx;
+}
+
+[[noreturn]] void readFailed(int error)
+{
+    if (error == SPNG_EMEM)
+        throw EOutOfMemory(kMsgOutOfMemory);
+    if (error == SPNG_EUSER_WIDTH || error == SPNG_EUSER_HEIGHT)
+        throw EInvalidGraphic("The image is too large: the PNG file is wider or taller than " +
+                              std::to_string(kMaxBitmapSide) + " pixels.");
+    throw EInvalidGraphic(std::string("The PNG image is damaged (") + spng_strerror(error) + ").");
+}
+
+void checkRead(int error)
+{
+    if (error != 0)
+        readFailed(error);
+}
+
+// Adam7 places the pixels of pass p at columns first[p], first[p] + step[p], ...
+constexpr int kPassFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+
+std::uint8_t narrow16(std::uint16_t v)
+{
+    return static_cast<std::uint8_t>((std::uint32_t{v} * 255 + 32767) / 65535);
+}
+
+void growZeroed(std::vector<std::uint8_t>& pixels, std::size_t size)
+{
+    try {
+        pixels.resize(size);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    } catch (const std::length_error&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
+}
+
+// What libspng hands over for each row and what the bitmap keeps.
+enum class RowLayout { Rgb8, Rgba8, Rgba16 };
+
+// Stores the pixels of one decoded row (or, for an interlaced image, the columns of one pass)
+// into a bitmap row as blue, green, red and, for a 32-bit result, alpha.
+void storeRow(RowLayout layout, bool alpha, const std::uint8_t* in, int width, int first, int step,
+              std::uint8_t* out)
+{
+    const int outBytes = alpha ? 4 : 3;
+    if (layout == RowLayout::Rgb8 && step == 1) {
+        copySwappingRedBlue(in, out, std::size_t(width));
+        return;
+    }
+    for (int x = first; x < width; x += step) {
+        std::uint8_t* o = out + std::size_t(x) * outBytes;
+        if (layout == RowLayout::Rgba16) {
+            std::uint16_t s[4];
+            std::memcpy(s, in + std::size_t(x) * 8, sizeof s);  // host order, as libspng gives it
+            o[0] = narrow16(s[2]);
+            o[1] = narrow16(s[1]);
+            o[2] = narrow16(s[0]);
+            if (alpha)
+                o[3] = narrow16(s[3]);
+        } else {
+            const int inBytes = layout == RowLayout::Rgb8 ? 3 : 4;
+            const std::uint8_t* i = in + std::size_t(x) * inBytes;
+            o[0] = i[2];
+            o[1] = i[1];
+            o[2] = i[0];
+            if (alpha)
+                o[3] = i[3];
+        }
+    }
+}
+
+} // namespace
+
+void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
+{
+    // An empty file stands for an image without pixels, as writePng gives for one.
+    if (bytes.empty()) {
+        TBitmapFormat empty;
+        empty.device = true;
+        bitmap.Assign(0, 0, empty, {});
+        return;
+    }
+    Context ctx = newContext(0);
+    spng_ctx* c = ctx.get();
+    checkRead(spng_set_image_limits(c, kMaxBitmapSide, kMaxBitmapSide));
+    checkRead(spng_set_chunk_limits(c, kMaxChunkBytes, kMaxChunkCache));
+    // A damaged critical chunk refuses the file. A damaged ancillary chunk is dropped and the
+    // image still loads: that loses at most metadata, or a transparency table, never pixels.
+    checkRead(spng_set_crc_action(c, SPNG_CRC_ERROR, SPNG_CRC_DISCARD));
+    checkRead(spng_set_png_buffer(c, bytes.data(), bytes.size()));
+
+    spng_ihdr ihdr{};
+    checkRead(spng_get_ihdr(c, &ihdr));
+    const int width = int(ihdr.width);
+    const int height = int(ihdr.height);
+    // The smallest store the image could need is checked before libspng sets up its row buffers.
+    TBitmap::CheckLimits(width, height, 24);
+
+    // libspng reads the chunks before the image data here, so a tRNS chunk is known from now on.
+    spng_trns trns{};
+    const int trnsError = spng_get_trns(c, &trns);
+    if (trnsError != 0 && trnsError != SPNG_ECHUNKAVAIL)
+        readFailed(trnsError);
+    const bool alpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                       ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || trnsError == 0;
+    const int bits = alpha ? 32 : 24;
+    TBitmap::CheckLimits(width, height, bits);
+    const std::size_t stride = std::size_t(TBitmap::StrideFor(std::uint64_t(width), bits));
+    const std::size_t storeBytes = stride * std::size_t(height);
+
+    // 16-bit samples are narrowed here by rounding; libspng's own 8-bit output would truncate them.
+    const RowLayout layout = ihdr.bit_depth == 16 ? RowLayout::Rgba16 : alpha ? RowLayout::Rgba8 : RowLayout::Rgb8;
+    const int outputFormat = layout == RowLayout::Rgba16 ? SPNG_FMT_RGBA16
+                             : layout == RowLayout::Rgba8 ? SPNG_FMT_RGBA8
+                                                          : SPNG_FMT_RGB8;
+    checkRead(spng_decode_image(c, nullptr, 0, outputFormat, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+
+    const std::size_t inBytes = std::size_t(width) * (layout == RowLayout::Rgba16 ? 8 : layout == RowLayout::Rgba8 ? 4 : 3);
+    std::vector<std::uint8_t> row = allocateZeroed(inBytes);
+    // The store is reserved for as much image as the file's bytes could ever fill (deflate makes
+    // at most 1032 bytes of each byte, and one byte of 1-bit data makes 8 pixels of 4 bytes), so a
+    // small file whose header claims a large image fails before it takes much memory.
+    std::vector<std::uint8_t> pixels;
+    const std::uint64_t reachable = std::uint64_t(bytes.size()) * 1032 * 32;
+    try {
+        pixels.reserve(std::size_t(std::min<std::uint64_t>(storeBytes, reachable)));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    } catch (const std::length_error&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
+
+    const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+    for (;;) {
+        spng_row_info info{};
+        int error = spng_get_row_info(c, &info);
+        if (error == SPNG_EOI)
+            break;
+        checkRead(error);
+        if (info.row_num >= std::uint32_t(height) || info.pass < 0 || info.pass > 6)
+            readFailed(SPNG_EINTERNAL);
+        error = spng_decode_row(c, row.data(), row.size());
+        if (error != 0 && error != SPNG_EOI)
+            readFailed(error);
+        const std::size_t end = (std::size_t(info.row_num) + 1) * stride;
+        if (pixels.size() < end)
+            growZeroed(pixels, end);
+        const int first = interlaced ? kPassFirstColumn[info.pass] : 0;
+        const int step = interlaced ? kPassColumnStep[info.pass] : 1;
+        storeRow(layout, alpha, row.data(), width, first, step, pixels.data() + std::size_t(info.row_num) * stride);
+        if (error == SPNG_EOI)
+            break;
+    }
+    // libspng stops once the image is complete; reading on to the end checks the last image data
+    // chunk's CRC and refuses a file that was cut short.
+    checkRead(spng_decode_chunks(c));
+    // The decoder has reached the end of the image, so the last row has been stored.
+    if (pixels.size() != storeBytes)
+        readFailed(SPNG_EIDAT_TOO_SHORT);
+
+    TBitmapFormat format;
+    format.bitsPerPixel = bits;
+    bitmap.Assign(width, height, std::move(format), std::move(pixels));
+}
+
+namespace {
+
+[[noreturn]] void writeFailed(int error)
+{
+    if (error == SPNG_EMEM)
+        throw EOutOfMemory(kMsgOutOfMemory);
+    throw EInvalidGraphic(std::string("The PNG image could not be made (") + spng_strerror(error) + ").");
+}
+
+void checkWrite(int error)
+{
+    if (error != 0)
+        writeFailed(error);
+}
+
+// libspng's finished file, freed with the allocator it came from.
+struct BufferFree {
+    void operator()(void* p) const { std::free(p); }
+};
+
+} // namespace
+
+std::vector<std::uint8_t> writePng(const TBitmap& bitmap)
+{
+    if (bitmap.Empty())
+        return {};
+    const TBitmapFormat& f = bitmap.Format();
+    // The fourth byte is alpha in a plain 32-bit image and in bit fields with an alpha mask; a
+    // device image's fourth byte means nothing.
+    const bool alpha = f.bitsPerPixel == 32 && !f.device && (!f.hasMasks || f.masks.alpha != 0);
+    TBitmap converted;
+    const TBitmap* source = &bitmap;
+    if (alpha && f.hasMasks) {
+        converted.Assign(bitmap);
+        converted.SetBitDepth(bd32Bit);
+        source = &converted;
+    }
+
+    Context ctx = newContext(SPNG_CTX_ENCODER);
+    spng_ctx* c = ctx.get();
+    checkWrite(spng_set_option(c, SPNG_ENCODE_TO_BUFFER, 1));
+    checkWrite(spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, kCompressionLevel));
+    checkWrite(spng_set_option(c, SPNG_FILTER_CHOICE, kFilter));
+    spng_ihdr ihdr{};
+    ihdr.width = std::uint32_t(bitmap.Width());
+    ihdr.height = std::uint32_t(bitmap.Height());
+    ihdr.bit_depth = 8;
+    ihdr.color_type = alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
+    checkWrite(spng_set_ihdr(c, &ihdr));
+    checkWrite(spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
+
+    // Rows go to the encoder one at a time through a row buffer; the caller's image is not touched.
+    const int width = bitmap.Width();
+    const int channels = alpha ? 4 : 3;
+    std::vector<std::uint8_t> row = allocateZeroed(std::uint64_t(width) * channels);
+    std::vector<std::uint32_t> argb;
+    const bool plain24 = f.bitsPerPixel == 24;
+    if (!alpha && !plain24)
+        argb.resize(std::size_t(width));
+    for (int r = 0; r < bitmap.Height(); ++r) {
+        const std::uint8_t* src = source->Pixels() + std::size_t(r) * source->Stride();
+        if (alpha) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* s = src + std::size_t(x) * 4;
+                std::uint8_t* d = row.data() + std::size_t(x) * 4;
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+                d[3] = s[3];
+            }
+        } else if (plain24) {
+            copySwappingRedBlue(src, row.data(), std::size_t(width));
+        } else {
+            // Every other depth, palettes and bit fields included, widens by the bitmap's own rule.
+            source->RowToArgb32(r, argb.data());
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* d = row.data() + std::size_t(x) * 3;
+                d[0] = std::uint8_t(argb[std::size_t(x)] >> 16);
+                d[1] = std::uint8_t(argb[std::size_t(x)] >> 8);
+                d[2] = std::uint8_t(argb[std::size_t(x)]);
+            }
+        }
+        const int error = spng_encode_row(c, row.data(), row.size());
+        if (error != 0 && !(error == SPNG_EOI && r == bitmap.Height() - 1))
+            writeFailed(error);
+    }
+
+    std::size_t length = 0;
+    int error = 0;
+    std::unique_ptr<void, BufferFree> file(spng_get_png_buffer(c, &length, &error));
+    if (!file)
+        writeFailed(error != 0 ? error : SPNG_EINTERNAL);
+    const auto* begin = static_cast<const std::uint8_t*>(file.get());
+    try {
+        return std::vector<std::uint8_t>(begin, begin + length);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
+}
+
+bool pngSupported()
+{
+    return true;
+}
+
+#else
 
 void readPng(std::span<const std::uint8_t>, TBitmap&)
 {
@@ -18,5 +335,7 @@ bool pngSupported()
 {
     return false;
 }
+
+#endif
 
 } // namespace vorlane

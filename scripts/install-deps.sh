@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libspng-dev
 )
 if [ "${VORLANE_WITH_X:-0}" = 1 ]; then
   packages+=(xvfb xauth)

@@ -1,0 +1,261 @@
+// Runs the PNG reader over the external PNG conformance suite: every good file must decode to its
+// reference pixels, every corrupt one must be refused, cut or altered files must never crash or
+// show a different image, and the outcome of every file is pinned in
+// data/png-conformance-outcomes.txt so a change of behaviour shows.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "image/bitmap.h"
+#include "image/errors.h"
+#include "image/png_format.h"
+
+using namespace vorlane;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const fs::path kSuite = fs::path(VORLANE_SHARED_DIR) / "pngsuite";
+const fs::path kOutcomes = fs::path(VORLANE_TEST_DATA_DIR) / "png-conformance-outcomes.txt";
+
+Bytes slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct SuiteFile {
+    std::string name;
+    bool good = false;
+    int width = 0;
+    int height = 0;
+    int colourType = 0;
+};
+
+// The suite's own list: "NAME good W H depth=D colour-type=T" or "NAME bad".
+std::vector<SuiteFile> suiteFiles()
+{
+    std::vector<SuiteFile> files;
+    std::ifstream list(kSuite / "files.txt");
+    std::string line;
+    while (std::getline(list, line)) {
+        std::istringstream in(line);
+        SuiteFile f;
+        std::string kind, depth, type;
+        in >> f.name >> kind;
+        f.good = kind == "good";
+        if (f.good) {
+            in >> f.width >> f.height >> depth >> type;
+            f.colourType = std::stoi(type.substr(type.find('=') + 1));
+        }
+        if (!f.name.empty())
+            files.push_back(f);
+    }
+    return files;
+}
+
+bool suitePresent()
+{
+    return pngSupported() && fs::is_regular_file(kSuite / "files.txt") && fs::is_directory(kSuite / "png");
+}
+
+std::uint32_t be32(const Bytes& b, std::size_t at)
+{
+    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+struct ChunkFacts {
+    bool hasTrns = false;
+    std::size_t imageDataEnd = 0;  // just past the last IDAT chunk
+};
+
+// Walks the chunks of a well-formed file.
+ChunkFacts chunkFacts(const Bytes& file)
+{
+    ChunkFacts facts;
+    for (std::size_t p = 8; p + 12 <= file.size();) {
+        const std::size_t next = p + 12 + be32(file, p);
+        const std::string type(file.begin() + std::ptrdiff_t(p + 4), file.begin() + std::ptrdiff_t(p + 8));
+        if (type == "tRNS")
+            facts.hasTrns = true;
+        if (type == "IDAT")
+            facts.imageDataEnd = next;
+        p = next;
+    }
+    return facts;
+}
+
+// The image as red, green, blue, alpha bytes, the layout of the suite's references; a 24-bit
+// image reads as opaque.
+Bytes rgbaOf(const TBitmap& b)
+{
+    Bytes out;
+    const int step = b.BitsPerPixel() / 8;
+    for (int r = 0; r < b.Height(); ++r) {
+        const std::uint8_t* row = b.Pixels() + std::size_t(r) * b.Stride();
+        for (int x = 0; x < b.Width(); ++x) {
+            const std::uint8_t* p = row + std::size_t(x) * step;
+            out.insert(out.end(), {p[2], p[1], p[0], step == 4 ? p[3] : std::uint8_t(255)});
+        }
+    }
+    return out;
+}
+
+const char* depthName(TBitDepth d)
+{
+    static const char* names[] = {"bdDevice", "bd1Bit", "bd4Bit", "bd8Bit", "bd15Bit", "bd16Bit", "bd24Bit", "bd32Bit", "bdCustom"};
+    return names[d];
+}
+
+const char* errorClass(const Exception& e)
+{
+    if (dynamic_cast<const EInvalidGraphic*>(&e)) return "EInvalidGraphic";
+    if (dynamic_cast<const EOutOfMemory*>(&e)) return "EOutOfMemory";
+    return "Exception";
+}
+
+// A small image the failed reads must leave in place.
+TBitmap marker()
+{
+    TBitmap b;
+    TBitmapFormat f;
+    f.bitsPerPixel = 24;
+    b.Assign(3, 2, f, Bytes(std::size_t(TBitmap::StrideFor(3, 24)) * 2, 0x5A));
+    return b;
+}
+
+} // namespace
+
+TEST(PngSuite, GoodFilesDecodeToTheirReferencePixels)
+{
+    if (!suitePresent())
+        GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
+    for (const SuiteFile& f : suiteFiles()) {
+        if (!f.good)
+            continue;
+        SCOPED_TRACE(f.name);
+        const Bytes file = slurp(kSuite / "png" / f.name);
+        TBitmap b;
+        ASSERT_NO_THROW(readPng(file, b));
+        ASSERT_EQ(b.Width(), f.width);
+        ASSERT_EQ(b.Height(), f.height);
+        // Alpha is kept exactly when the file has some: an alpha channel or a tRNS chunk.
+        const bool alpha = f.colourType == 4 || f.colourType == 6 || chunkFacts(file).hasTrns;
+        EXPECT_EQ(b.BitDepth(), alpha ? bd32Bit : bd24Bit);
+        const Bytes expected = slurp(kSuite / "expected" / (fs::path(f.name).stem().string() + ".rgba"));
+        ASSERT_EQ(expected.size(), std::size_t(f.width) * std::size_t(f.height) * 4);
+        const Bytes got = rgbaOf(b);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            differing += got[i] != expected[i];
+        EXPECT_EQ(differing, 0u) << "bytes differing from the reference";
+    }
+}
+
+TEST(PngSuite, CorruptFilesAreRefusedAndTheImageKept)
+{
+    if (!suitePresent())
+        GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
+    for (const SuiteFile& f : suiteFiles()) {
+        if (f.good)
+            continue;
+        SCOPED_TRACE(f.name);
+        TBitmap b = marker();
+        try {
+            readPng(slurp(kSuite / "png" / f.name), b);
+            ADD_FAILURE() << "a corrupt file was read";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_NE(std::string(e.what()).find("PNG"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(b.Width(), 3);
+        EXPECT_EQ(b.Height(), 2);
+        EXPECT_EQ(rgbaOf(b), rgbaOf(marker()));
+    }
+}
+
+TEST(PngSuite, EveryFileReadsOrFailsAsRecorded)
+{
+    if (!suitePresent())
+        GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
+    std::string outcomes;
+    for (const SuiteFile& f : suiteFiles()) {
+        std::ostringstream line;
+        line << f.name << " ";
+        try {
+            TBitmap b;
+            readPng(slurp(kSuite / "png" / f.name), b);
+            const Bytes rgba = rgbaOf(b);
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%08lx",
+                          static_cast<unsigned long>(crc32(0, rgba.data(), uInt(rgba.size()))));
+            line << "OK " << b.Width() << "x" << b.Height() << " " << depthName(b.BitDepth()) << " " << hex;
+        } catch (const Exception& e) {
+            line << "ERR " << errorClass(e) << ": " << e.what();
+        }
+        outcomes += line.str() + "\n";
+    }
+    if (std::getenv("VORLANE_UPDATE_OUTCOMES")) {
+        std::ofstream(kOutcomes) << outcomes;
+        return;
+    }
+    const Bytes recorded = slurp(kOutcomes);
+    EXPECT_EQ(std::string(recorded.begin(), recorded.end()), outcomes)
+        << "outcomes changed; if intended, rerun with VORLANE_UPDATE_OUTCOMES=1 and commit the list";
+}
+
+// A file cut anywhere up to its end chunk is refused and the old image kept. Only the end chunk's
+// CRC goes unchecked (it is the same for every file), so a cut inside it still shows the whole
+// image. Altered header fields read or fail, never crash.
+TEST(PngSuite, CutAndAlteredGoodFilesAreRefusedOrReadSafely)
+{
+    if (!suitePresent())
+        GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
+    for (const SuiteFile& f : suiteFiles()) {
+        if (!f.good)
+            continue;
+        SCOPED_TRACE(f.name);
+        const Bytes file = slurp(kSuite / "png" / f.name);
+        const std::size_t dataEnd = chunkFacts(file).imageDataEnd;
+        TBitmap whole;
+        readPng(file, whole);
+        for (std::size_t n = 1; n < file.size(); n += n < 100 || n + 40 > dataEnd ? 1 : 13) {
+            TBitmap b = marker();
+            if (n < file.size() - 4) {
+                EXPECT_THROW(readPng(std::span(file.data(), n), b), EInvalidGraphic) << "cut at " << n;
+                EXPECT_EQ(b.Width(), 3) << "cut at " << n;
+            } else {
+                EXPECT_NO_THROW(readPng(std::span(file.data(), n), b)) << "cut at " << n;
+                EXPECT_EQ(rgbaOf(b), rgbaOf(whole)) << "cut at " << n;
+            }
+        }
+        // Header fields altered with the header's CRC made right again, so the reader sees them;
+        // the basic files cover every colour type, depth and interlace.
+        if (f.name.rfind("bas", 0) != 0)
+            continue;
+        Bytes m = file;
+        for (std::size_t i = 16; i < 29; ++i)
+            for (std::uint8_t v : {0x00, 0x01, 0x03, 0x7F, 0x80, 0xFF}) {
+                m[i] = v;
+                const std::uint32_t crc = std::uint32_t(crc32(0, m.data() + 12, 17));
+                for (int k = 0; k < 4; ++k)
+                    m[29 + std::size_t(k)] = std::uint8_t(crc >> (24 - 8 * k));
+                TBitmap b;
+                try {
+                    readPng(m, b);
+                } catch (const EInvalidGraphic&) {
+                } catch (const EOutOfMemory&) {
+                }
+                m = file;
+            }
+    }
+}
