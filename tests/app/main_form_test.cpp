@@ -81,7 +81,8 @@ TEST_F(MainFormTest, StartsLaidOutAndConfigured)
     for (const DialogSetup& d : dialogs) {
         SCOPED_TRACE(d.name);
         EXPECT_EQ(d.dialog->Title, d.title);
-        EXPECT_EQ(d.dialog->Filter.size(), 250);
+        // The seven described entries, and the PNG entry after them where this build has it.
+        EXPECT_EQ(d.dialog->Filter.size(), kindSupported(ikPng) ? 250 + 31 : 250);
         EXPECT_EQ(d.dialog->Filter, QString::fromStdString(filterString()));
         EXPECT_EQ(d.dialog->DefaultExt, "BMP");
         EXPECT_EQ(d.dialog->Options, d.options);

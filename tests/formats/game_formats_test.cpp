@@ -174,6 +174,40 @@ TEST(GameFormats, HeaderlessKindsRoundTripByteForByte)
     }
 }
 
+TEST(GameFormats, EveryGameKindSurvivesAPngByteForByte)
+{
+    if (!kindSupported(ikPng))
+        GTEST_SKIP() << "this build has no PNG support";
+    // A screen's words keep bit 15 clear here: the 15-bit depth has no room for it in a PNG.
+    Bytes screens = noise(2 * 614400, 8);
+    for (std::size_t i = 1; i < screens.size(); i += 2)
+        screens[i] &= 0x7F;
+    TBitmap logo;
+    decodeImage(ikLogoRaw, noise(393216, 9), logo);
+    struct Case {
+        TImageKind kind;
+        Bytes file;
+        TBitDepth pngDepth;
+    };
+    const Case cases[] = {
+        {ikLogoRaw, noise(393216, 1), bd24Bit},
+        {ikSkyRaw, noise(196608, 2), bd24Bit},
+        {ikLogoPak, encodeImage(ikLogoPak, logo), bd24Bit},
+        {ikScreenStr, screens, bd24Bit},
+        {ikFontPc, noise(262144, 4), bd32Bit},  // the mask travels as the PNG's alpha
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(imageKindInfo(c.kind).name);
+        TBitmap image;
+        decodeImage(c.kind, c.file, image);
+        const Bytes png = encodeImage(ikPng, image);
+        TBitmap back;
+        decodeImage(ikPng, png, back);
+        EXPECT_EQ(back.BitDepth(), c.pngDepth);
+        EXPECT_TRUE(encodeImage(c.kind, back) == c.file);
+    }
+}
+
 TEST(GameFormats, RawPixelsAreRedGreenBlue)
 {
     Bytes file(393216, 0);
