@@ -77,8 +77,8 @@ public:
                 put(out, src[0], src[1], src[2]);
         } else if (bpp == 16 && !format_.hasMasks) {
             for (int x = 0; x < width; ++x, src += 2, out += 4) {
-                const Bgr c = unpack555(src[0] | (src[1] << 8));
-                put(out, c.blue, c.green, c.red);
+                const unsigned w = src[0] | (src[1] << 8);
+                put(out, widen555(w, 0), widen555(w, 5), widen555(w, 10));
             }
         } else if (bpp == 16 || bpp == 32) {
             const int step = bpp / 8;
@@ -222,6 +222,21 @@ DirectPath directPath(const TBitmapFormat& from, TBitDepth to)
     return DirectPath::None;
 }
 
+// 15-bit pixels widened to 24 bits, or to 32 with the fourth byte; the step is fixed at compile
+// time so each stays a tight loop.
+template <int Step>
+void widen15Row(const std::uint8_t* src, int width, std::uint8_t* dst)
+{
+    for (int x = 0; x < width; ++x, src += 2, dst += Step) {
+        const unsigned w = src[0] | (src[1] << 8);
+        dst[0] = widen555(w, 0);
+        dst[1] = widen555(w, 5);
+        dst[2] = widen555(w, 10);
+        if constexpr (Step == 4)
+            dst[3] = fourthByte(dst[0], dst[1], dst[2]);
+    }
+}
+
 void convertDirect(DirectPath path, const std::uint8_t* src, int width, std::uint8_t* dst,
                    const std::array<TPaletteEntry, 256>& palette)
 {
@@ -234,18 +249,11 @@ void convertDirect(DirectPath path, const std::uint8_t* src, int width, std::uin
         }
         break;
     case DirectPath::From15To24:
-    case DirectPath::From15To32: {
-        const bool toward32 = path == DirectPath::From15To32;
-        for (int x = 0; x < width; ++x, src += 2, dst += toward32 ? 4 : 3) {
-            const Bgr c = unpack555(src[0] | (src[1] << 8));
-            dst[0] = c.blue;
-            dst[1] = c.green;
-            dst[2] = c.red;
-            if (toward32)
-                dst[3] = fourthByte(c.blue, c.green, c.red);
-        }
+        widen15Row<3>(src, width, dst);
         break;
-    }
+    case DirectPath::From15To32:
+        widen15Row<4>(src, width, dst);
+        break;
     case DirectPath::From24To32:
         for (int x = 0; x < width; ++x, src += 3, dst += 4) {
             dst[0] = src[0];
@@ -374,8 +382,8 @@ void rowToArgb32(const TBitmapFormat& format, const std::uint8_t* src, int width
     }
     if (format.bitsPerPixel == 16 && !format.hasMasks) {
         for (int x = 0; x < width; ++x, src += 2) {
-            const Bgr c = unpack555(src[0] | (src[1] << 8));
-            out[x] = displayWord(c.blue, c.green, c.red);
+            const unsigned w = src[0] | (src[1] << 8);
+            out[x] = displayWord(widen555(w, 0), widen555(w, 5), widen555(w, 10));
         }
         return;
     }

@@ -40,16 +40,10 @@ inline constexpr std::array<std::uint8_t, 32> kWiden5 = [] {
     return table;
 }();
 
-struct Bgr {
-    std::uint8_t blue = 0;
-    std::uint8_t green = 0;
-    std::uint8_t red = 0;
-};
-
-// The channels of a 15-bit 5-5-5 word (bit 15 ignored), widened to 8 bits.
-constexpr Bgr unpack555(unsigned word)
+// The channel at bit `shift` of a 15-bit 5-5-5 word (0 blue, 5 green, 10 red), widened to 8 bits.
+constexpr std::uint8_t widen555(unsigned word, unsigned shift)
 {
-    return {kWiden5[word & 31], kWiden5[(word >> 5) & 31], kWiden5[(word >> 10) & 31]};
+    return kWiden5[(word >> shift) & 31];
 }
 
 // A 15-bit 5-5-5 word, and a 16-bit 5-6-5 word, of 8-bit channels.
