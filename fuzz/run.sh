@@ -7,7 +7,8 @@ build="$1"; seconds="${2:-30}"
 shared="${VORLANE_SHARED_DIR:-$top/../shared}"
 status=0
 for target in "$build"/fuzz/*_fuzzer; do
-  [ -x "$target" ] || continue
+  # Executables only: the corpus folders beside them end in _fuzzer too.
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name="$(basename "$target")"
   corpus="$build/fuzz/corpus-$name"
   mkdir -p "$corpus"
