@@ -288,6 +288,11 @@ TEST(BmpRead, HeaderMayNotPromiseFarMoreThanTheFileHolds)
     BmpBuilder rle4 = rle8;
     rle4.bitCount = 4;
     rle4.compression = 2;
+    // With no pixel bytes at all, the slack alone: 1 MiB of pixel bytes, 1 Mi run-length pixels.
+    BmpBuilder plainEmpty = plain;
+    plainEmpty.pixels.clear();
+    BmpBuilder rleEmpty = rle8;
+    rleEmpty.pixels.clear();
     // The hostile headers: 16384 x 16384 x 32 bits in 70 bytes, and run-length ones in 64.
     BmpBuilder huge;
     huge.bitCount = 32;
@@ -308,6 +313,10 @@ TEST(BmpRead, HeaderMayNotPromiseFarMoreThanTheFileHolds)
         bool loads;
     };
     const Case cases[] = {
+        {"plain_empty_at_slack", plainEmpty, 131072, true},
+        {"plain_empty_past_slack", plainEmpty, 131073, false},
+        {"rle_empty_at_slack", rleEmpty, 131072, true},
+        {"rle_empty_past_slack", rleEmpty, 131073, false},
         {"plain_at_margin", plain, 131872, true},
         {"plain_past_margin", plain, 131873, false},
         {"plain_top_down_past_margin", plain, -131873, false},
@@ -332,7 +341,7 @@ TEST(BmpRead, HeaderMayNotPromiseFarMoreThanTheFileHolds)
             b.RowToArgb32(0, top);
             b.RowToArgb32(b.Height() - 1, bottom);
             EXPECT_EQ(top[0], f.compression ? R : K);
-            EXPECT_EQ(bottom[0], f.compression ? R : 0xFF404040u);
+            EXPECT_EQ(bottom[0], f.compression ? R : f.pixels.empty() ? K : 0xFF404040u);
         } else {
             try {
                 b.LoadFromBmpBytes(bytes);
