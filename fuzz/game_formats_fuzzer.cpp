@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <vector>
 
@@ -34,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::size_t expected = kind == ikScreenStr ? file.size() / 1280 * 1280 : 262144;
             if (encoded.size() != expected)
                 __builtin_trap();
+            // Compared as ranges: an empty encoding has no address, which memcmp may not be given.
             std::size_t common = std::min(expected, file.size());
-            if (std::memcmp(encoded.data(), file.data(), common) != 0)
+            if (!std::equal(encoded.begin(), encoded.begin() + std::ptrdiff_t(common), file.begin()))
                 __builtin_trap();
-            static const std::vector<std::uint8_t> zeros(262144);
-            if (std::memcmp(encoded.data() + common, zeros.data(), expected - common) != 0)
+            if (std::any_of(encoded.begin() + std::ptrdiff_t(common), encoded.end(),
+                            [](std::uint8_t v) { return v != 0; }))
                 __builtin_trap();
         }
     } else if (bitmap.Width() != 512 || bitmap.Height() != 256) {

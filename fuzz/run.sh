@@ -7,7 +7,7 @@ build="$1"; seconds="${2:-30}"
 shared="${VORLANE_SHARED_DIR:-$top/../shared}"
 status=0
 for target in "$build"/fuzz/*_fuzzer; do
-  # The corpus folders beside the targets end in _fuzzer too.
+  # Executables only: the corpus folders beside them end in _fuzzer too.
   [ -f "$target" ] && [ -x "$target" ] || continue
   name="$(basename "$target")"
   corpus="$build/fuzz/corpus-$name"

@@ -56,6 +56,18 @@ constexpr std::uint32_t kCompressionRle4 = 2;
 constexpr std::uint32_t kCompressionBitFields = 3;
 constexpr std::uint32_t kCompressionAlphaBitFields = 6;
 
+// How far a header may promise more than its file holds. A file cut short still loads, its missing
+// rows black, but no header makes the reader allocate far beyond what the bytes can fill.
+// Uncompressed: up to a screen's worth of missing pixel bytes (640 x 480 at 24 bits is 900 KiB)...
+constexpr std::uint64_t kShortPixelSlackBytes = std::uint64_t{1} << 20;
+// ...and beyond that, the file must hold at least an eighth of the pixel bytes it declares.
+constexpr std::uint64_t kShortPixelFactor = 8;
+// Run-length: a 2-byte run draws at most 255 pixels, so a stream byte accounts for at most 128.
+constexpr std::uint64_t kRlePixelsPerStreamByte = 128;
+// Deltas, ends of line and an early end leave pixels unpainted; allow that much area besides
+// (1024 x 1024, 4 MiB held), as files that skip transparent regions do.
+constexpr std::uint64_t kRleSkippedPixels = std::uint64_t{1} << 20;
+
 struct BmpHeader {
     std::uint32_t offBits = 0;
     std::uint32_t size = 0;  // of the info header
@@ -209,6 +221,24 @@ void decodeRle(std::span<const std::uint8_t> data, bool fourBit, const std::arra
     }
 }
 
+// Refuses a header that promises far more pixels than the bytes after the pixel offset can give.
+void checkFileHoldsImage(const BmpHeader& h, bool rle, std::uint64_t stride, std::uint64_t dataBytes)
+{
+    const std::string size = std::to_string(h.width) + " x " + std::to_string(h.height) + " pixels";
+    if (rle) {
+        const std::uint64_t pixels = std::uint64_t(h.width) * std::uint64_t(h.height);
+        if (pixels > dataBytes * kRlePixelsPerStreamByte + kRleSkippedPixels)
+            throw EInvalidGraphic("The file is too short for its image: " + size + " cannot come from " +
+                                  std::to_string(dataBytes) + " bytes of run-length data.");
+        return;
+    }
+    const std::uint64_t declared = stride * std::uint64_t(h.height);
+    if (declared > dataBytes * kShortPixelFactor + kShortPixelSlackBytes)
+        throw EInvalidGraphic("The file is too short for its image: " + size + " need " +
+                              std::to_string(declared) + " bytes of pixel data, and the file holds " +
+                              std::to_string(dataBytes) + ".");
+}
+
 } // namespace
 
 void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpReadLimits& limits)
@@ -244,15 +274,27 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
             h.masks.alpha = in.u32();
     }
 
-    // The colour table runs from the end of the headers and masks up to the pixel offset, when
-    // that offset is usable; otherwise the pixels follow the table directly.
+    // The colour table follows the headers and masks; the pixel offset says where the pixels
+    // begin. An offset inside the headers or inside a table of a stated length is a writer's slip
+    // and is ignored: the pixels follow the table. Where the header states no usable length (the
+    // OS/2 header has no field for it), an offset inside the implied table ends a short table
+    // there, except at the table's very start, which would leave an indexed image no colours.
     const std::size_t fileSize = bytes.size();
     const std::size_t tableStart = in.position();
-    const bool offsetUsable = h.offBits >= tableStart && h.offBits < fileSize;
     const unsigned entrySize = h.coreHeader ? 3 : 4;
-    std::uint64_t entries = h.colorsUsed != 0 ? h.colorsUsed : (h.bitCount <= 8 ? (1u << h.bitCount) : 0);
-    if (offsetUsable)
-        entries = std::min<std::uint64_t>(entries, (h.offBits - tableStart) / entrySize);
+    const std::uint64_t implied = h.bitCount <= 8 ? (std::uint64_t{1} << h.bitCount) : 0;
+    const bool lengthStated = h.colorsUsed != 0 && h.colorsUsed <= (implied != 0 ? implied : 256);
+    std::uint64_t entries = h.colorsUsed != 0 ? h.colorsUsed : implied;
+    bool offsetUsable = h.offBits >= tableStart && h.offBits < fileSize;
+    if (offsetUsable && h.offBits < tableStart + entries * entrySize) {
+        if (lengthStated || h.offBits == tableStart) {
+            offsetUsable = false;
+            if (!lengthStated)
+                entries = implied;
+        } else {
+            entries = (h.offBits - tableStart) / entrySize;
+        }
+    }
     in.need(entries * entrySize);
 
     TBitmapFormat format;
@@ -272,6 +314,8 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
 
     const std::size_t pixelStart = offsetUsable ? h.offBits : tableStart + std::size_t(entries) * entrySize;
     const std::span<const std::uint8_t> data = bytes.subspan(pixelStart);
+
+    checkFileHoldsImage(h, rle, stride, data.size());
 
     std::vector<std::uint8_t> pixels;
     if (!rle && data.size() / stride >= std::uint64_t(h.height)) {

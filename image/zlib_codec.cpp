@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <string>
 
 #include <zlib.h>
 
@@ -17,6 +18,9 @@ namespace {
 constexpr std::size_t kMaxChunk = std::numeric_limits<uInt>::max();
 constexpr std::size_t kDeflateGrowth = 256;
 constexpr std::size_t kScratchBytes = 32 * 1024;
+// Output counted past the caller's buffer stops here: 16 MiB is forty logos, far past any image a
+// stream of ours holds, and inflating it takes a few hundredths of a second.
+constexpr std::uint64_t kMaxCountedOutput = std::uint64_t{16} << 20;
 
 // zlib's work areas come from the heap zero-filled, so no state it reads is ever uninitialised.
 voidpf zlibAlloc(voidpf, uInt items, uInt size)
@@ -160,6 +164,10 @@ std::uint64_t inflateBounded(const std::uint8_t* input, std::size_t inputSize, s
                              std::size_t outputSize, std::uint64_t limit)
 {
     limit = std::max<std::uint64_t>(limit, outputSize);
+    // A stream still going at the counting cap is refused as a bomb, whatever `limit` allows.
+    const std::uint64_t cap = std::max<std::uint64_t>(outputSize, kMaxCountedOutput);
+    const bool capped = limit > cap;
+    limit = std::min(limit, cap);
 
     InflateStream inflater;
     z_stream& stream = *inflater;
@@ -209,8 +217,13 @@ std::uint64_t inflateBounded(const std::uint8_t* input, std::size_t inputSize, s
             throw EDecompressionError(kMsgZlibError);
         // The input ran out, or the stream wants more room than it may have, before it ended.
         bool atLimit = stream.avail_out == 0 && outputLeft == 0 && produced >= limit;
-        if (!progress || (atLimit && inputLeft == 0))
+        if (!progress || (atLimit && inputLeft == 0)) {
+            if (atLimit && capped)
+                throw EDecompressionError("The compressed data expands without bound: it goes on past " +
+                                          std::to_string(kMaxCountedOutput >> 20) +
+                                          " MiB, far more than any image it can hold.");
             throw EZlibError(kMsgZlibBufferTooSmall);
+        }
     }
     inflater.end();
     return produced;

@@ -23,7 +23,9 @@ std::size_t InflateToBuffer(const std::uint8_t* input, std::size_t inputSize, st
 // InflateToBuffer for a stream that may produce up to `limit` bytes (never less than outputSize):
 // the first outputSize go into `output`, the rest are counted through a small scratch area and
 // dropped, so a large limit costs no memory. Returns the number of bytes produced. Fails as
-// InflateToBuffer does, with "target buffer may be too small" judged against `limit`.
+// InflateToBuffer does, with "target buffer may be too small" judged against `limit`. Counting
+// stops at 16 MiB (or outputSize, if larger): a stream that goes on past that while `limit` allows
+// more fails with EDecompressionError "The compressed data expands without bound: ...".
 std::uint64_t inflateBounded(const std::uint8_t* input, std::size_t inputSize, std::uint8_t* output,
                              std::size_t outputSize, std::uint64_t limit);
 

@@ -216,3 +216,40 @@ TEST(InflateBounded, CountsPastTheBufferUpToTheLimit)
         EXPECT_EQ(typeid(e), typeid(EZlibError));
     }
 }
+
+TEST(InflateBounded, StreamThatGoesOnPastTheCountingCapIsRefusedAsABomb)
+{
+    constexpr std::size_t kCap = 16u << 20;
+    const Bytes atCap = zlibCompress(Bytes(kCap, 0), 1);
+    const Bytes pastCap = zlibCompress(Bytes(kCap + 1, 0), 1);
+    const Bytes bomb = zlibCompress(Bytes(kCap + (4u << 20), 0), 9);  // 20 MiB of zeros in ~20 KB
+    Bytes logo(393216, 0xAB);
+
+    EXPECT_EQ(inflateBounded(atCap.data(), atCap.size(), logo.data(), logo.size(), 4294967295u), kCap);
+    for (const Bytes* stream : {&pastCap, &bomb}) {
+        try {
+            inflateBounded(stream->data(), stream->size(), logo.data(), logo.size(), 4294967295u);
+            ADD_FAILURE() << "a stream past the cap inflated";
+        } catch (const EDecompressionError& e) {
+            EXPECT_STREQ(e.what(), "The compressed data expands without bound: it goes on past 16 MiB, far "
+                                   "more than any image it can hold.");
+        }
+    }
+    EXPECT_EQ(logo[0], 0) << "the buffer still receives the front of the stream";
+
+    // Below the cap, a limit the stream passes keeps its own error.
+    EXPECT_THROW(
+        {
+            try {
+                inflateBounded(bomb.data(), bomb.size(), logo.data(), logo.size(), kCap - 1);
+            } catch (const EDecompressionError&) {
+                ADD_FAILURE() << "refused as a bomb";
+            }
+        },
+        EZlibError);
+
+    // The cap bounds only what is counted: a caller's buffer larger than it is filled whole.
+    Bytes large(kCap + 1, 0xAB);
+    EXPECT_EQ(InflateToBuffer(pastCap.data(), pastCap.size(), large.data(), large.size()), kCap + 1);
+    EXPECT_EQ(large.back(), 0);
+}

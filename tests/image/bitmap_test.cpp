@@ -5,6 +5,7 @@
 
 #include "image/bitmap.h"
 #include "image/errors.h"
+#include "image/pixel_formats.h"
 #include "image/pixel_transfer.h"
 
 using namespace vorlane;
@@ -191,6 +192,117 @@ TEST(Bitmap, FiveBitChannelsSurviveTheTripThroughEightBits)
     b.SetBitDepth(bd24Bit);
     b.SetBitDepth(bd15Bit);
     EXPECT_EQ(0, std::memcmp(b.ScanRow(0), pixels.data(), pixels.size()));
+}
+
+TEST(PixelFormats, TheRules)
+{
+    struct Widen {
+        std::uint32_t value, max;
+        std::uint8_t expected;
+    } widen[] = {{0, 31, 0},    {1, 31, 8},    {15, 31, 123}, {16, 31, 132},         {31, 31, 255},
+                 {32, 63, 130}, {63, 63, 255}, {1, 1, 255},   {2, 3, 170},           {7, 15, 119},
+                 {0, 65535, 0}, {65535, 65535, 255},          {0x80000000, 0xFFFFFFFF, 128}, {0xFFFFFFFF, 0xFFFFFFFF, 255}};
+    for (const Widen& w : widen)
+        EXPECT_EQ(widenChannel(w.value, w.max), w.expected) << w.value << "/" << w.max;
+    for (unsigned v = 0; v < 32; ++v)
+        EXPECT_EQ(kWiden5[v], widenChannel(v, 31));
+
+    struct Narrow {
+        std::uint8_t value;
+        unsigned bits, expected;
+    } narrow[] = {{0, 5, 0}, {7, 5, 0}, {8, 5, 1}, {132, 5, 16}, {255, 5, 31}, {3, 6, 0}, {4, 6, 1}, {255, 6, 63}};
+    for (const Narrow& n : narrow)
+        EXPECT_EQ(narrowChannel(n.value, n.bits), n.expected) << int(n.value) << " to " << n.bits;
+    for (unsigned v = 0; v < 32; ++v)
+        EXPECT_EQ(narrowChannel(widenChannel(v, 31), 5), v) << "5 bits survive the trip through 8";
+
+    EXPECT_EQ(fourthByte(0, 0, 0), 0);
+    EXPECT_EQ(fourthByte(1, 0, 0), 255);
+    EXPECT_EQ(fourthByte(0, 0, 1), 255);
+    EXPECT_EQ(fourthByte(0, 128, 0), 255);
+}
+
+// The direct converters and the straight drawing of 15 bits against the general path, which takes
+// the same layout when it is described by masks, and against the rules, for every 15-bit word.
+TEST(PixelFormats, FastPathsFollowTheRules)
+{
+    TBitmapFormat plain15;
+    plain15.bitsPerPixel = 16;
+    TBitmapFormat masked555 = plain15;
+    masked555.hasMasks = true;
+    masked555.masks = {0x7C00, 0x03E0, 0x001F, 0};
+    std::vector<std::uint8_t> words(65536 * 2);
+    for (unsigned w = 0; w < 65536; ++w) {
+        words[w * 2] = std::uint8_t(w);
+        words[w * 2 + 1] = std::uint8_t(w >> 8);
+    }
+    for (TBitDepth target : {bd24Bit, bd32Bit}) {
+        SCOPED_TRACE(target);
+        TBitmap fast, general;
+        fast.Assign(65536, 1, plain15, words);
+        general.Assign(65536, 1, masked555, words);
+        std::vector<std::uint32_t> fastDrawn(65536), generalDrawn(65536);
+        fast.RowToArgb32(0, fastDrawn.data());
+        general.RowToArgb32(0, generalDrawn.data());
+        fast.SetBitDepth(target);
+        general.SetBitDepth(target);
+        const int step = BytesPerPixel(target);
+        const std::uint8_t* f = fast.ScanRow(0);
+        const std::uint8_t* g = general.ScanRow(0);
+        int mismatches = 0;
+        for (unsigned w = 0; w < 65536; ++w, f += step, g += step) {
+            const std::uint8_t b = widenChannel(w & 31, 31), gr = widenChannel((w >> 5) & 31, 31),
+                               r = widenChannel((w >> 10) & 31, 31);
+            std::vector<std::uint8_t> expected = {b, gr, r};
+            if (step == 4)
+                expected.push_back(fourthByte(b, gr, r));
+            if (std::vector<std::uint8_t>(f, f + step) != expected || std::memcmp(f, g, std::size_t(step)) != 0 ||
+                fastDrawn[w] != displayWord(b, gr, r) || generalDrawn[w] != fastDrawn[w])
+                ++mismatches;
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+
+    // 24 bits down to 15 and up to 32, against a 32-bit image whose masks send it the general way.
+    std::vector<std::uint8_t> rgb, bgrx;
+    for (unsigned v = 0; v < 257; ++v) {
+        const std::uint8_t px[3] = {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v ^ 0x5A)};
+        const bool black = v == 256;
+        for (int i = 0; i < 3; ++i) {
+            rgb.push_back(black ? 0 : px[i]);
+            bgrx.push_back(black ? 0 : px[i]);
+        }
+        bgrx.push_back(0x99);
+    }
+    rgb.resize(TBitmap::StrideFor(257, 24));
+    TBitmapFormat plain24;
+    plain24.bitsPerPixel = 24;
+    TBitmapFormat masked32;
+    masked32.hasMasks = true;
+    masked32.masks = {0xFF0000, 0xFF00, 0xFF, 0};
+    for (TBitDepth target : {bd15Bit, bd32Bit}) {
+        SCOPED_TRACE(target);
+        TBitmap fast, general;
+        fast.Assign(257, 1, plain24, rgb);
+        general.Assign(257, 1, masked32, bgrx);
+        fast.SetBitDepth(target);
+        general.SetBitDepth(target);
+        const int step = BytesPerPixel(target);
+        for (unsigned x = 0; x < 257; ++x) {
+            const std::uint8_t* c = rgb.data() + x * 3;
+            std::vector<std::uint8_t> expected;
+            if (target == bd15Bit) {
+                const unsigned w = narrowChannel(c[0], 5) | narrowChannel(c[1], 5) << 5 | narrowChannel(c[2], 5) << 10;
+                expected = {std::uint8_t(w), std::uint8_t(w >> 8)};
+            } else {
+                expected = {c[0], c[1], c[2], fourthByte(c[0], c[1], c[2])};
+            }
+            const std::uint8_t* f = fast.ScanRow(0) + x * step;
+            const std::uint8_t* g = general.ScanRow(0) + x * step;
+            ASSERT_EQ(std::vector<std::uint8_t>(f, f + step), expected) << "pixel " << x;
+            ASSERT_EQ(std::vector<std::uint8_t>(g, g + step), expected) << "pixel " << x;
+        }
+    }
 }
 
 TEST(Bitmap, SameDepthChangesNoByte)

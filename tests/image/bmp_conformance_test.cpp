@@ -126,7 +126,7 @@ TEST(BmpSuite, GoodFilesMatchTheirReferences)
 
 TEST(BmpSuite, EveryFileLoadsOrFailsCleanlyAsRecorded)
 {
-    if (!fs::is_directory(kSuite))
+    if (suiteFiles("g").empty())
         GTEST_SKIP() << "conformance suite not found at " << kSuite;
     std::string outcomes;
     for (const char* folder : {"g", "q", "b", "x"}) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -107,6 +108,29 @@ std::vector<VariantCase> variantCases()
         f.offBits = 9999;  // unusable offset: pixels follow the table
         f.gap = 0;
         cases.push_back({"unusable_offset_falls_back", f, 2, 1, bd8Bit, {R, W}});
+    }
+    {
+        BmpBuilder f;  // pixel offsets some writers set into the headers or the table: ignored
+        f.bitCount = 8;
+        f.width = 4;
+        f.height = 2;
+        f.palette = rgbwPalette();
+        f.colorsUsed = 4;
+        f.pixels = {0, 1, 2, 3, 3, 2, 1, 0};
+        const std::vector<std::uint32_t> shown = {W, B, G, R, R, G, B, W};
+        f.offBits = 54;
+        cases.push_back({"offset_at_table_start", f, 4, 2, bd8Bit, shown});
+        f.offBits = 62;
+        cases.push_back({"offset_inside_stated_table", f, 4, 2, bd8Bit, shown});
+        f.offBits = 30;
+        cases.push_back({"offset_inside_header", f, 4, 2, bd8Bit, shown});
+        f.colorsUsed = 0;  // no length stated: the implied 256 entries
+        f.palette.resize(256);
+        f.offBits = 54;
+        cases.push_back({"offset_at_start_of_implied_table", f, 4, 2, bd8Bit, shown});
+        f.headerSize = 12;
+        f.offBits = 26;
+        cases.push_back({"os2_offset_at_table_start", f, 4, 2, bd8Bit, shown});
     }
     {
         BmpBuilder f;
@@ -241,6 +265,91 @@ TEST(BmpRead, Failures)
             }
         }
         EXPECT_EQ(b.Width(), 7) << "a failed load keeps the previous image";
+    }
+}
+
+TEST(BmpRead, HeaderMayNotPromiseFarMoreThanTheFileHolds)
+{
+    // Uncompressed: the pixel bytes may exceed what the file holds by 1 MiB plus seven times what
+    // it holds. Two 32-bit pixels a row, 100 rows in the file: 800 * 8 + 1 MiB = 131872 rows.
+    BmpBuilder plain;
+    plain.bitCount = 32;
+    plain.width = 2;
+    plain.pixels.assign(800, 0x40);
+    // Run-length: 128 pixels a stream byte and 1 Mi pixels besides. An end of bitmap and two more
+    // bytes make 4 bytes: 8 * 131136 = 4 * 128 + 1 Mi pixels.
+    BmpBuilder rle8;
+    rle8.bitCount = 8;
+    rle8.compression = 1;
+    rle8.width = 8;
+    rle8.palette = rgbwPalette();
+    rle8.colorsUsed = 4;
+    rle8.pixels = {0, 1, 0, 0};
+    BmpBuilder rle4 = rle8;
+    rle4.bitCount = 4;
+    rle4.compression = 2;
+    // With no pixel bytes at all, the slack alone: 1 MiB of pixel bytes, 1 Mi run-length pixels.
+    BmpBuilder plainEmpty = plain;
+    plainEmpty.pixels.clear();
+    BmpBuilder rleEmpty = rle8;
+    rleEmpty.pixels.clear();
+    // The hostile headers: 16384 x 16384 x 32 bits in 70 bytes, and run-length ones in 64.
+    BmpBuilder huge;
+    huge.bitCount = 32;
+    huge.width = huge.height = 16384;
+    huge.pixels.assign(16, 0);
+    BmpBuilder hugeRle = rle8;
+    hugeRle.palette.resize(1);
+    hugeRle.colorsUsed = 1;
+    hugeRle.width = hugeRle.height = 16384;
+    hugeRle.pixels.assign(6, 0);
+    ASSERT_EQ(huge.build().size(), 70u);
+    ASSERT_EQ(hugeRle.build().size(), 64u);
+
+    struct Case {
+        const char* name;
+        BmpBuilder file;
+        std::int32_t height;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"plain_empty_at_slack", plainEmpty, 131072, true},
+        {"plain_empty_past_slack", plainEmpty, 131073, false},
+        {"rle_empty_at_slack", rleEmpty, 131072, true},
+        {"rle_empty_past_slack", rleEmpty, 131073, false},
+        {"plain_at_margin", plain, 131872, true},
+        {"plain_past_margin", plain, 131873, false},
+        {"plain_top_down_past_margin", plain, -131873, false},
+        {"rle8_at_margin", rle8, 131136, true},
+        {"rle8_past_margin", rle8, 131137, false},
+        {"rle4_at_margin", rle4, 131136, true},
+        {"rle4_past_margin", rle4, 131137, false},
+        {"hostile_70_bytes", huge, 16384, false},
+        {"hostile_rle_64_bytes", hugeRle, 16384, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpBuilder f = c.file;
+        f.height = c.height;
+        const std::vector<std::uint8_t> bytes = f.build();
+        TBitmap b;
+        if (c.loads) {
+            ASSERT_NO_THROW(b.LoadFromBmpBytes(bytes));
+            EXPECT_EQ(b.Height(), std::abs(c.height));
+            // Rows the file lacks are black (run-length: the colour of entry 0); the rest is there.
+            std::uint32_t top[8], bottom[8];
+            b.RowToArgb32(0, top);
+            b.RowToArgb32(b.Height() - 1, bottom);
+            EXPECT_EQ(top[0], f.compression ? R : K);
+            EXPECT_EQ(bottom[0], f.compression ? R : f.pixels.empty() ? K : 0xFF404040u);
+        } else {
+            try {
+                b.LoadFromBmpBytes(bytes);
+                ADD_FAILURE() << "loaded";
+            } catch (const EInvalidGraphic& e) {
+                EXPECT_NE(std::string(e.what()).find("too short for its image"), std::string::npos) << e.what();
+            }
+        }
     }
 }
 
