@@ -403,10 +403,26 @@ void TemporaryFile::flushClosedToDisk()
 
 void TemporaryFile::replaceTarget()
 {
-    const bool targetExists = ::GetFileAttributesW(systemName(target_).c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = ::GetFileAttributesW(systemName(target_).c_str());
+    const bool targetExists = attributes != INVALID_FILE_ATTRIBUTES;
     bool placed = false;
     DWORD error = 0;
+    if (targetExists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        remove();  // a folder took the name after the file was written
+        throw EFCreateError(fileErrorMessage("Cannot create file", shownName_, kNotRegular));
+    }
     if (targetExists) {
+        // A file another program holds open without letting it be deleted cannot be replaced:
+        // say so before ReplaceFileW tries, which leaves stray files behind on some systems.
+        const HANDLE probe = ::CreateFileW(systemName(target_).c_str(), DELETE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            const DWORD why = ::GetLastError();
+            remove();
+            throw EFCreateError(fileErrorMessage("Cannot create file", shownName_, errorMessage(why)));
+        }
+        ::CloseHandle(probe);
         // Keeps the old file's attributes and security, and either replaces it or leaves it whole.
         placed = ::ReplaceFileW(systemName(target_).c_str(), systemName(name_).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                                 nullptr);

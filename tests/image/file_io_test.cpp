@@ -19,6 +19,7 @@
 #include <unistd.h>
 #else
 #include <process.h>
+#include <windows.h>
 #endif
 
 #include "image/bitmap.h"
@@ -369,6 +370,17 @@ TEST_F(FileIo, ReplacesAFileAnotherHandleIsReading)
         EXPECT_EQ(read(target), "old");
     }
     EXPECT_EQ(entries(), 1u);
+
+#ifdef _WIN32
+    // A reader that lets the file be deleted does not stand in the way.
+    const HANDLE h = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    safeWriteFile(target, bytes(std::string("newer")));
+    ::CloseHandle(h);
+    EXPECT_EQ(read(target), "newer");
+    EXPECT_EQ(entries(), 1u);
+#endif
 }
 
 TEST_F(FileIo, BatchReplacesOnlyOnCommit)
@@ -391,7 +403,9 @@ TEST_F(FileIo, BatchReplacesOnlyOnCommit)
     }
     EXPECT_EQ(read(old), "new a");
     EXPECT_EQ(read(dir_ / "b.bmp"), "new b");
+#ifndef _WIN32  // Windows keeps only a read-only attribute
     EXPECT_EQ(fs::status(old).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+#endif
     EXPECT_EQ(entries(), 3u) << "no temporary file left behind";
     {
         SafeWriteBatch dropped;
