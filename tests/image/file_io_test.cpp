@@ -117,23 +117,49 @@ TEST_F(FileIo, ReplacesKeepingPermissionsAndLinks)
 #endif
 }
 
+#ifndef _WIN32
+// Runs `attempt` in a child process, as the unprivileged user "nobody" when the tests run as
+// root (root passes every permission check). Returns the child's exit status; 10 means it could
+// not give up root.
+template <class Attempt>
+int runUnprivileged(Attempt attempt)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(10);
+        ::_exit(attempt());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+#endif
+
 TEST_F(FileIo, FailedSaveLeavesTheOldFile)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX folder permissions";
 #else
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     const fs::path target = dir_ / "sky.raw";
     write(target, "precious");
+    ::chmod(target.c_str(), 0666);
     ::chmod(dir_.c_str(), 0555);
-    try {
-        safeWriteFile(target.string(), bytes(std::string("new")));
-        FAIL();
-    } catch (const EFCreateError& e) {
-        EXPECT_NE(std::string(e.what()).find(target.string()), std::string::npos) << e.what();
-    }
+    const int outcome = runUnprivileged([&] {
+        try {
+            safeWriteFile(target.string(), bytes(std::string("new")));
+            return 1;
+        } catch (const EFCreateError& e) {
+            return std::string(e.what()).rfind("Cannot create file \"" + target.string() + "\". ", 0) == 0 ? 0 : 2;
+        }
+    });
+    ASSERT_NE(outcome, 10) << "could not become an unprivileged user";
+    EXPECT_EQ(outcome, 0) << "1: written, 2: the message does not name the file";
     EXPECT_EQ(read(target), "precious");
+    EXPECT_EQ(entries(), 1u);
 #endif
 }
 
@@ -272,13 +298,8 @@ TEST_F(FileIo, TargetTheUserMayNotWriteIsRefusedBeforeWriting)
     // every permission check, so then the write is tried as the unprivileged "nobody".
     ::chmod(target.c_str(), 0444);
     ::chmod(dir_.c_str(), 0777);
-    const bool asRoot = ::geteuid() == 0;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (asRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(10);
-        int outcome = 0;
+    const int outcome = runUnprivileged([&] {
+        int result = 0;
         for (int batch = 0; batch < 2; ++batch) {
             try {
                 if (batch) {
@@ -288,20 +309,18 @@ TEST_F(FileIo, TargetTheUserMayNotWriteIsRefusedBeforeWriting)
                 } else {
                     safeWriteFile(target, bytes(std::string("new")));
                 }
-                outcome |= 1 << batch;
+                result |= 1 << batch;
             } catch (const EFCreateError& e) {
                 if (!endsWith(e.what(), "uklogo.pak\". Permission denied"))
-                    outcome |= 4 << batch;
+                    result |= 4 << batch;
             }
         }
-        ::_exit(outcome);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 10) << "could not become an unprivileged user";
-    EXPECT_EQ(WEXITSTATUS(status) & 3, 0) << "a write was not refused";
-    EXPECT_EQ(WEXITSTATUS(status) & 12, 0) << "a refusal did not say why";
+        return result;
+    });
+    ASSERT_NE(outcome, 10) << "could not become an unprivileged user";
+    ASSERT_GE(outcome, 0);
+    EXPECT_EQ(outcome & 3, 0) << "a write was not refused";
+    EXPECT_EQ(outcome & 12, 0) << "a refusal did not say why";
     EXPECT_EQ(read(target), "precious");
     EXPECT_EQ(entries(), 1u);
 #endif
