@@ -104,8 +104,8 @@ SafeWriteBatch::~SafeWriteBatch() = default;
 
 void SafeWriteBatch::stage(const fs::path& path, std::span<const std::uint8_t> data, LinkPolicy links)
 {
-    if (!staged_.empty() &&
-        (staged_.size() >= limits_.maxFiles || data.size() > limits_.maxBytes - std::min(stagedBytes_, limits_.maxBytes)))
+    const std::uint64_t room = limits_.maxBytes - std::min(stagedBytes_, limits_.maxBytes);
+    if (!staged_.empty() && (staged_.size() >= limits_.maxFiles || data.size() > room))
         commitGroup();
     const fs::path target = sys::writeTarget(path, links);
     auto temp = std::make_unique<sys::TemporaryFile>(target, shown(path));

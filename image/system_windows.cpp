@@ -66,6 +66,7 @@ std::string errorMessage(DWORD code)
 constexpr const char* kNotRegular = "It is not a regular file.";
 constexpr const char* kMadeUpLink = "It is a symbolic link, and a name the program makes up is never followed.";
 constexpr const char* kReadOnly = "The file is read-only.";
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The temporary files of writes in flight, for the console handler (which runs on a thread of
 // its own). A slot is 0 free, 1 being filled, 2 holding a live name.
@@ -130,6 +131,12 @@ std::wstring systemName(const fs::path& path)
     return L"\\\\?\\" + full;
 }
 
+bool moveOver(const fs::path& from, const fs::path& to)
+{
+    return ::MoveFileExW(systemName(from).c_str(), systemName(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 HANDLE handleOf(std::intptr_t h)
 {
     return reinterpret_cast<HANDLE>(h);
@@ -140,8 +147,8 @@ HANDLE handleOf(std::intptr_t h)
 // with the same words as devices, pipes and consoles.
 HANDLE openRegular(const fs::path& path, DWORD access, std::string& reason)
 {
-    const HANDLE h = ::CreateFileW(systemName(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE h = ::CreateFileW(systemName(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         reason = errorMessage(::GetLastError());
         return h;
@@ -279,8 +286,8 @@ fs::path writeTarget(const fs::path& path, LinkPolicy links)
         if (links == LinkPolicy::Refuse)
             refuseTarget(path, kMadeUpLink);
         // Replace the file the link leads to and keep the link; a loop or a dangling link fails here.
-        const HANDLE h = ::CreateFileW(systemName(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE h = ::CreateFileW(systemName(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             refuseTarget(path, lastErrorMessage());
         std::wstring final(32768, L'\0');
@@ -333,8 +340,8 @@ TemporaryFile::TemporaryFile(const fs::path& target, const std::string& shownNam
         for (std::size_t i = name.size() - 6; i < name.size(); ++i, random /= 36)
             name[i] = digits[random % 36];
         const fs::path candidate = folder / name;
-        const HANDLE h = ::CreateFileW(systemName(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE h = ::CreateFileW(systemName(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             handle_ = reinterpret_cast<std::intptr_t>(h);
             name_ = candidate;
@@ -414,9 +421,8 @@ void TemporaryFile::replaceTarget()
     if (targetExists) {
         // A file another program holds open without letting it be deleted cannot be replaced:
         // say so before ReplaceFileW tries, which leaves stray files behind on some systems.
-        const HANDLE probe = ::CreateFileW(systemName(target_).c_str(), DELETE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE probe = ::CreateFileW(systemName(target_).c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (probe == INVALID_HANDLE_VALUE) {
             const DWORD why = ::GetLastError();
             remove();
@@ -424,13 +430,13 @@ void TemporaryFile::replaceTarget()
         }
         ::CloseHandle(probe);
         // Keeps the old file's attributes and security, and either replaces it or leaves it whole.
-        placed = ::ReplaceFileW(systemName(target_).c_str(), systemName(name_).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                                nullptr);
+        placed = ::ReplaceFileW(systemName(target_).c_str(), systemName(name_).c_str(), nullptr,
+                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
         error = placed ? 0 : ::GetLastError();
         if (!placed && (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)) {
             // The old file is already out of the way: the new one must take its name, and is kept
             // whatever happens, since it is now the only copy.
-            placed = ::MoveFileExW(systemName(name_).c_str(), systemName(target_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            placed = moveOver(name_, target_);
             if (!placed) {
                 const std::string why = lastErrorMessage();
                 exists_ = false;
@@ -441,7 +447,7 @@ void TemporaryFile::replaceTarget()
             }
         }
     } else {
-        placed = ::MoveFileExW(systemName(name_).c_str(), systemName(target_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        placed = moveOver(name_, target_);
         error = placed ? 0 : ::GetLastError();
     }
     if (!placed) {
