@@ -622,7 +622,7 @@ pid_t startStagedWrite(const fs::path& target, int& output)
 TEST_F(FileIo, InterruptedWriteLeavesNoTemporaryFile)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX signals; Windows console events cannot be sent under test";
+    GTEST_SKIP() << "POSIX signals; a console event needs a console, which the tests under wine lack";
 #else
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
