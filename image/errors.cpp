@@ -7,12 +7,15 @@ namespace vorlane {
 
 std::string fileErrorMessage(const char* what, const std::string& path, const std::string& reason)
 {
+    // Names arrive as UTF-8 and are shown as UTF-8, whatever the system's own encoding of names.
     std::string full = path;
     std::error_code ec;
     if (!path.empty()) {
-        auto absolute = std::filesystem::absolute(path, ec);
-        if (!ec)
-            full = absolute.string();
+        const auto absolute = std::filesystem::absolute(std::u8string(path.begin(), path.end()), ec);
+        if (!ec) {
+            const std::u8string utf8 = absolute.u8string();
+            full.assign(utf8.begin(), utf8.end());
+        }
     }
     std::string message = std::string(what) + " \"" + full + "\".";
     if (!reason.empty())

@@ -1,64 +1,100 @@
-// Whole-file reads, the read-only size probe and the one safe way every writer replaces a file.
+// Bounded file reads, the read-only size probe and the one safe way every writer replaces a file.
+// Names are paths; messages show them as UTF-8. Only regular files are read or replaced.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "image/system.h"
+
 namespace vorlane {
 
+using sys::LinkPolicy;
+
 // Reads the whole file. Fails with EFOpenError or EReadError naming the file and the system's
-// reason; a file larger than `maxBytes` fails with EReadError.
-std::vector<std::uint8_t> readWholeFile(const std::string& path,
+// reason; a file that is not a regular file (FIFO, device, socket, folder) is refused at once
+// with EFOpenError; a file longer than `maxBytes` is refused from its length, before anything is
+// read, with EReadError giving both lengths.
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path,
                                         std::uint64_t maxBytes = std::uint64_t{2} << 30);
 
-// The file's length in bytes, asked of the file system only (nothing is opened for writing).
-// Fails with EInOutError naming the file and the system's reason.
-std::uint64_t probeFileSize(const std::string& path);
+// The first `maxBytes` bytes of a file (all of it when shorter) and the file's whole length.
+struct FilePrefix {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t length = 0;
+};
+FilePrefix readFilePrefix(const std::filesystem::path& path, std::uint64_t maxBytes);
 
-// Writes `parts` one after another to a temporary file beside `path`, flushes and syncs it, then
-// renames it over the target. On any failure the temporary file is removed, the old file is left
-// as it was, and EFCreateError or EWriteError names the file and the reason. The new file keeps
-// the old one's permissions; a symbolic link keeps pointing at the file, which is replaced.
-void safeWriteFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts);
+// The length of a file to be read, asked of the file system only. Fails with EFOpenError naming
+// the file: the system's reason, or that it is not a regular file.
+std::uint64_t fileLength(const std::filesystem::path& path);
 
-inline void safeWriteFile(const std::string& path, std::span<const std::uint8_t> data)
+// As fileLength, failing with EInOutError (the probe the desktop program makes before loading).
+std::uint64_t probeFileSize(const std::filesystem::path& path);
+
+// Writes `parts` one after another to a temporary file created beside the target, flushes it to
+// disk, then puts it in place of the target in one step. On any failure the temporary file is
+// removed, the old file is left as it was, and EFCreateError or EWriteError names the file and
+// the reason. Refused before anything is written: an existing target that is not a regular file,
+// that the user may not write, or a link loop; under LinkPolicy::Refuse, a name that is a
+// symbolic link. The new file keeps the old one's permissions; under LinkPolicy::Follow a
+// symbolic link keeps pointing at the file, which is replaced.
+void safeWriteFile(const std::filesystem::path& path, std::initializer_list<std::span<const std::uint8_t>> parts,
+                   LinkPolicy links = LinkPolicy::Follow);
+
+inline void safeWriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> data,
+                          LinkPolicy links = LinkPolicy::Follow)
 {
-    safeWriteFile(path, {data});
+    safeWriteFile(path, {data}, links);
 }
 
-// Replaces many files with the same guarantee as safeWriteFile, but syncs the disk once for the
-// whole batch instead of once a file: every new file is written beside its target first, then all
-// of them are synced together, then each is renamed into place. Nothing is replaced before
-// commit(); a batch dropped without commit() removes its temporary files.
+// Replaces many files with the same guarantee as safeWriteFile, but flushes the disk once a group
+// instead of once a file: the new files of a group are written beside their targets, flushed to
+// disk together, then each put in place. A group is put in place when it holds `maxFiles` files
+// or `maxBytes` bytes (so the free space a batch needs at once stays bounded), and at commit().
+// A batch dropped without commit() removes the temporary files of its last group.
 class SafeWriteBatch {
 public:
     struct Failure {
-        std::string path;
+        std::string path;  // UTF-8
         std::string message;
+    };
+    struct GroupLimits {
+        std::size_t maxFiles = 64;
+        std::uint64_t maxBytes = std::uint64_t{256} << 20;
     };
 
     SafeWriteBatch() = default;
+    explicit SafeWriteBatch(GroupLimits limits) : limits_(limits) {}
     ~SafeWriteBatch();
     SafeWriteBatch(const SafeWriteBatch&) = delete;
     SafeWriteBatch& operator=(const SafeWriteBatch&) = delete;
 
-    // Writes `data` to a temporary file beside `path`; fails as safeWriteFile does, leaving the
-    // target untouched.
-    void stage(const std::string& path, std::span<const std::uint8_t> data);
-    // Syncs every staged file, then puts each in place. Returns the files that could not be put
-    // in place, with the reason; their targets are untouched.
+    // Writes `data` to a temporary file beside the target; fails and refuses as safeWriteFile
+    // does, leaving the target untouched. May first put the files of a full group in place.
+    void stage(const std::filesystem::path& path, std::span<const std::uint8_t> data,
+               LinkPolicy links = LinkPolicy::Follow);
+    // Puts every staged file in place. Returns the files (of every group of this batch since the
+    // last commit) that could not be put in place, with the reason; their targets are untouched.
     std::vector<Failure> commit();
 
 private:
     struct Staged {
-        std::string path;    // as the caller named it
-        std::string target;  // the file a link points to, or the path itself
-        std::string temp;
+        std::string path;  // as the caller named it, UTF-8
+        std::unique_ptr<sys::TemporaryFile> temp;
+        std::filesystem::path folder;
     };
+    void commitGroup();
+
+    GroupLimits limits_;
     std::vector<Staged> staged_;
+    std::uint64_t stagedBytes_ = 0;
+    std::vector<Failure> failures_;
 };
 
 } // namespace vorlane

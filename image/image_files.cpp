@@ -1,7 +1,6 @@
 #include "image/image_files.h"
 
 #include <algorithm>
-#include <fstream>
 #include <new>
 
 #include "image/errors.h"
@@ -11,16 +10,6 @@
 namespace vorlane {
 
 namespace {
-
-// The first `bytes` bytes of the file.
-std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std::uint64_t bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes));
-    if (!in || !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(bytes)))
-        throw EReadError(fileErrorMessage("Cannot read file", displayName(path), "The file could not be read."));
-    return data;
-}
 
 // Why a file of `length` bytes cannot be `info`'s kind, or nothing when the kind can use it.
 std::optional<std::string> lengthRefusal(const ImageKindInfo& info, std::uint64_t length)
@@ -129,7 +118,7 @@ LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBi
     });
     const std::uint64_t used = bytesUsed(info, loaded.length);
     std::vector<std::uint8_t> file =
-        used < loaded.length ? readFilePrefix(path, used) : readWholeFile(path, info.maxFileBytes);
+        used < loaded.length ? readFilePrefix(path, used).bytes : readWholeFile(path, info.maxFileBytes);
     if (info.use == FileUse::Exact && file.size() != info.maxFileBytes)
         inStep(FileStep::Decoding, kind, path, [&] { throw EInvalidGraphic(*lengthRefusal(info, file.size())); });
     report(progress, CodecStep::FileRead);

@@ -36,7 +36,9 @@ void decodePak(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitma
     try {
         inflateBounded(file.data() + kPakHeaderBytes, file.size() - kPakHeaderBytes, pixels.data(), room, *declared);
     } catch (const EDecompressionError& e) {
-        // The zlib texts alone do not say what is wrong with the file; keep them and say it.
+        // zlib's fixed text alone does not say what is wrong with the file; keep it and say it.
+        if (e.Message() != kMsgZlibError)
+            throw;
         throw EDecompressionError(asSentence(e.Message()) + " The zlib stream is damaged.");
     } catch (const EZlibError& e) {
         throw EZlibError(asSentence(e.Message()) +

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (installing what is missing) and runs every test: the normal build, the
 # image layer and command-line tool again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a short run of each fuzz target when clang is there.
+# the Windows cross build with its tests under wine, and a short run of each fuzz target when
+# clang is there.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -17,6 +18,9 @@ cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVORLANE_SANITIZE
 cmake --build "$top/build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs"
+
+echo "== Windows cross build, its tests under wine, and the vorlane-convert zip"
+"$top/scripts/build-windows.sh" "$top/build-windows"
 
 if command -v clang++ >/dev/null; then
   echo "== fuzz smoke run"

@@ -84,7 +84,8 @@ void refuseExisting(const JobOptions& options, const std::string& output)
         refuse(output, "already exists (give --force to replace it)");
 }
 
-// A name the tool makes up inside a folder must not lead anywhere else, whatever --force says.
+// A name the tool makes up inside a folder must not lead anywhere else, whatever --force says;
+// checked before anything is written, so a refused split writes no screen.
 void refuseLink(const std::string& output)
 {
     std::error_code error;
@@ -162,12 +163,14 @@ TBitmap loadAlphaSource(const std::string& path)
     return loadInput(path, ikFontPc).image;
 }
 
-// Writes one output now, or stages it in `batch`, which puts all its files in place at once.
+// Writes one output now, or stages it in `batch`, which puts its files in place a group at a
+// time. The outputs of a batch are names the tool makes up inside a folder, so a link there is
+// refused rather than followed.
 void writeOutput(const std::string& path, std::span<const std::uint8_t> bytes, SafeWriteBatch* batch = nullptr)
 {
     onFile(path, [&] {
         if (batch)
-            batch->stage(pathOf(path), bytes);
+            batch->stage(pathOf(path), bytes, LinkPolicy::Refuse);
         else
             safeWriteFile(pathOf(path), bytes);
     });

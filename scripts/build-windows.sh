@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Cross-builds the image layer, vorlane-convert.exe and the tests that need no Qt for 64-bit
+# Windows with mingw-w64, runs the tests under wine, and packs
+# BUILD_DIR/vorlane-convert-<version>-win64.zip. Installs what is missing (Debian packages).
+#
+#   scripts/build-windows.sh [BUILD_DIR]        (default: build-windows in the checkout)
+#
+# VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default "image;formats"; "convert" joins
+# once its test starts the program portably: it uses posix_spawn today).
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$top/build-windows}"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
+jobs="$(nproc)"
+areas="${VORLANE_WINDOWS_TEST_AREAS:-image;formats}"
+
+packages=(cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "error: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+    sudo="sudo"
+  fi
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+fi
+
+toolchain="$top/cmake/mingw-w64-x86_64.cmake"
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine writes its prefix on first use; doing it once up front keeps that out of the tests' time.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== wine prefix"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+fi
+
+echo "== GoogleTest for Windows"
+cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
+  -DCMAKE_INSTALL_PREFIX="$build/googletest-install" >/dev/null
+cmake --build "$build/googletest" -j"$jobs" >/dev/null
+cmake --install "$build/googletest" >/dev/null
+
+echo "== build"
+cmake -S "$top" -B "$build/vorlane" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DVORLANE_WERROR=ON -DVORLANE_BUILD_GUI=OFF -DVORLANE_BUILD_TESTS=ON \
+  -DVORLANE_TEST_AREAS="$areas" -DGTest_DIR="$build/googletest-install/lib/cmake/GTest"
+cmake --build "$build/vorlane" -j"$jobs"
+
+echo "== tests under wine"
+ctest --test-dir "$build/vorlane" --output-on-failure --timeout 300
+wineserver -w
+
+echo "== package"
+exe="$build/vorlane/tools/vorlane-convert/vorlane-convert.exe"
+version="$(sed -n 's/^project(Vorlane VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")"
+stage="$build/package/vorlane-convert-$version-win64"
+rm -rf "$build/package"
+mkdir -p "$stage"
+cp "$exe" "$stage/"
+usage="$(wine "$exe" --help | tr -d '\r')"
+{
+  echo "vorlane-convert $version for 64-bit Windows"
+  echo
+  echo "Converts the Tomb Raider level builders' image files (logo RAW and PAK, TR5 STR screen"
+  echo "packs, TRLE font PC and sky RAW) to and from BMP from the command prompt. It needs no"
+  echo "installation: keep vorlane-convert.exe in any folder, open a command prompt there and run,"
+  echo "for example:"
+  echo
+  echo "    vorlane-convert UKLOGO.PAK uklogo.bmp"
+  echo "    vorlane-convert --force uklogo.bmp UKLOGO.PAK"
+  echo
+  echo "Every output is written to a temporary file beside it (named \".<name>.vorlane-XXXXXX\")"
+  echo "and only then put in place, so a failure never damages the old file."
+  echo
+  echo "$usage"
+} | sed 's/$/\r/' >"$stage/README.txt"
+{
+  echo "vorlane-convert $version - Copyright the Vorlane authors."
+  echo
+  echo "This program includes, linked into the executable:"
+  echo "- zlib (https://zlib.net), under the zlib licence: Copyright (C) 1995-2022 Jean-loup Gailly"
+  echo "  and Mark Adler."
+  echo "- the GCC runtime libraries (libstdc++, libgcc), under the GCC Runtime Library Exception."
+  echo "- the mingw-w64 runtime and winpthreads, under the licences in their COPYING files, which"
+  echo "  permit this use (https://www.mingw-w64.org)."
+} | sed 's/$/\r/' >"$stage/LICENSE.txt"
+zip="$build/vorlane-convert-$version-win64.zip"
+rm -f "$zip"
+(cd "$build/package" && zip -qr "$zip" "vorlane-convert-$version-win64")
+echo "Windows build passed: $zip"
