@@ -106,7 +106,7 @@ private:
 
     void applyWindowLimits();
 
-    friend struct TMainFormTestAccess;
+    friend struct MainFormTestAccess;
 };
 
 // The one main window, from program start to program end.

@@ -118,7 +118,7 @@ void TBitmap::SetBitDepth(TBitDepth depth)
         throw EInvalidGraphic(kMsgInvalidPixelFormat);
     if (depth == BitDepth())
         return;
-    TBitmapFormat target = formatFor(depth);
+    BitmapFormat target = formatFor(depth);
     CheckLimits(width_, height_, target.bitsPerPixel);
     const std::size_t newStride = StrideFor(std::uint64_t(width_), target.bitsPerPixel);
     std::vector<std::uint8_t> pixels;
@@ -148,8 +148,8 @@ void TBitmap::RowToArgb32(int r, std::uint32_t* out) const
     rowToArgb32(format_, pixels_.data() + std::size_t(r) * stride_, width_, out);
 }
 
-void TBitmap::Assign(int width, int height, TBitmapFormat format, std::vector<std::uint8_t> pixels,
-                     TBmpDetails details)
+void TBitmap::Assign(int width, int height, BitmapFormat format, std::vector<std::uint8_t> pixels,
+                     BmpDetails details)
 {
     CheckLimits(width, height, format.bitsPerPixel);
     const std::size_t stride = StrideFor(std::uint64_t(width), format.bitsPerPixel);

@@ -20,34 +20,34 @@ int BytesPerPixel(TBitDepth depth);
 inline constexpr int kMaxBitmapSide = 262144;
 inline constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 30;
 
-struct TColorMasks {
+struct ColorMasks {
     std::uint32_t red = 0;
     std::uint32_t green = 0;
     std::uint32_t blue = 0;
     std::uint32_t alpha = 0;
-    bool operator==(const TColorMasks&) const = default;
+    bool operator==(const ColorMasks&) const = default;
 };
 
 // One palette entry, as a BMP colour table holds it.
-struct TPaletteEntry {
+struct PaletteEntry {
     std::uint8_t blue = 0;
     std::uint8_t green = 0;
     std::uint8_t red = 0;
     std::uint8_t reserved = 0;
-    bool operator==(const TPaletteEntry&) const = default;
+    bool operator==(const PaletteEntry&) const = default;
 };
 
 // The stored form of an image, as a reader builds it.
-struct TBitmapFormat {
+struct BitmapFormat {
     int bitsPerPixel = 32;          // 1, 4, 8, 16, 24 or 32
     bool hasMasks = false;          // bit fields given (16 and 32 bits only)
-    TColorMasks masks;
+    ColorMasks masks;
     bool device = false;            // device-dependent (held as 32-bit pixels, 4th byte unused)
-    std::vector<TPaletteEntry> palette;  // indexed depths, or a table carried by a deeper image
+    std::vector<PaletteEntry> palette;  // indexed depths, or a table carried by a deeper image
 };
 
 // Resolution and other header details a loaded BMP carries into a later BMP save.
-struct TBmpDetails {
+struct BmpDetails {
     std::int32_t xPelsPerMeter = 0;
     std::int32_t yPelsPerMeter = 0;
 };
@@ -82,15 +82,15 @@ public:
 
     // Replace the whole image by a stored form (used by readers). Rows are top row first, each
     // `Stride()` bytes. Checks the size limits; fills nothing else.
-    void Assign(int width, int height, TBitmapFormat format, std::vector<std::uint8_t> pixels,
-                TBmpDetails details = {});
+    void Assign(int width, int height, BitmapFormat format, std::vector<std::uint8_t> pixels,
+                BmpDetails details = {});
     void Assign(const TBitmap& other);
 
     bool Empty() const { return width_ == 0 || height_ == 0; }
     int BitsPerPixel() const { return format_.bitsPerPixel; }
     bool IsDevice() const { return format_.device; }
-    const TBitmapFormat& Format() const { return format_; }
-    const TBmpDetails& Details() const { return details_; }
+    const BitmapFormat& Format() const { return format_; }
+    const BmpDetails& Details() const { return details_; }
     std::size_t Stride() const { return stride_; }
     const std::uint8_t* Pixels() const { return pixels_.data(); }
 
@@ -108,8 +108,8 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    TBitmapFormat format_;
-    TBmpDetails details_;
+    BitmapFormat format_;
+    BmpDetails details_;
     std::size_t stride_ = 0;
     std::vector<std::uint8_t> pixels_;
 };

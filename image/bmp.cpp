@@ -80,7 +80,7 @@ struct BmpHeader {
     std::uint32_t colorsUsed = 0;
     std::int32_t xPelsPerMeter = 0;
     std::int32_t yPelsPerMeter = 0;
-    TColorMasks masks;
+    ColorMasks masks;
     bool coreHeader = false;  // OS/2 12-byte header: 16-bit sizes, 3-byte palette entries
     bool os2v2 = false;       // OS/2 2.x header: its compression codes differ above 2
 };
@@ -164,11 +164,11 @@ void checkSupported(const BmpHeader& h)
 // runs that pass the right edge are clipped to the row, a delta or end of line past the last row
 // and a stream that ends early stop decoding, and pixels never written keep the colour of
 // palette entry 0. Every step consumes input, so the loop always ends.
-void decodeRle(std::span<const std::uint8_t> data, bool fourBit, const std::array<TPaletteEntry, 256>& palette,
+void decodeRle(std::span<const std::uint8_t> data, bool fourBit, const std::array<PaletteEntry, 256>& palette,
                std::int64_t width, std::int64_t height, std::vector<std::uint8_t>& pixels)
 {
     const std::size_t stride = std::size_t(width) * 4;
-    const TPaletteEntry background = palette[0];
+    const PaletteEntry background = palette[0];
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
         pixels[i] = background.blue;
         pixels[i + 1] = background.green;
@@ -179,7 +179,7 @@ void decodeRle(std::span<const std::uint8_t> data, bool fourBit, const std::arra
     auto put = [&](unsigned index) {
         if (x < width) {
             std::uint8_t* p = pixels.data() + std::size_t(height - 1 - y) * stride + std::size_t(x) * 4;
-            const TPaletteEntry& e = palette[index];
+            const PaletteEntry& e = palette[index];
             p[0] = e.blue;
             p[1] = e.green;
             p[2] = e.red;
@@ -244,7 +244,7 @@ void checkFileHoldsImage(const BmpHeader& h, bool rle, std::uint64_t stride, std
 void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpReadLimits& limits)
 {
     if (bytes.empty()) {
-        TBitmapFormat empty;
+        BitmapFormat empty;
         empty.device = true;
         bitmap.Assign(0, 0, empty, {});
         return;
@@ -297,13 +297,13 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
     }
     in.need(entries * entrySize);
 
-    TBitmapFormat format;
+    BitmapFormat format;
     format.bitsPerPixel = storedBits;
     format.device = rle;
     format.hasMasks = bitFields;
     if (bitFields)
         format.masks = h.masks;
-    std::array<TPaletteEntry, 256> table{};  // indices past the table read as black
+    std::array<PaletteEntry, 256> table{};  // indices past the table read as black
     const std::size_t kept = std::size_t(std::min<std::uint64_t>(entries, 256));
     for (std::size_t i = 0; i < kept; ++i) {
         const std::uint8_t* e = bytes.data() + tableStart + i * entrySize;
@@ -346,7 +346,7 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
         }
     }
     bitmap.Assign(int(h.width), int(h.height), std::move(format), std::move(pixels),
-                  TBmpDetails{h.xPelsPerMeter, h.yPelsPerMeter});
+                  BmpDetails{h.xPelsPerMeter, h.yPelsPerMeter});
 }
 
 namespace {
@@ -376,7 +376,7 @@ std::vector<std::uint8_t> writeBmp(const TBitmap& bitmap)
     std::vector<std::uint8_t> out;
     if (bitmap.Empty())
         return out;
-    const TBitmapFormat& f = bitmap.Format();
+    const BitmapFormat& f = bitmap.Format();
     const int bits = f.bitsPerPixel;
     const bool masks = f.hasMasks && !f.device && (bits == 16 || bits == 32);
     std::size_t entries = f.device ? 0 : std::min<std::size_t>(f.palette.size(), 256);
@@ -415,7 +415,7 @@ std::vector<std::uint8_t> writeBmp(const TBitmap& bitmap)
         w.u32(f.masks.blue);
     }
     for (std::size_t i = 0; i < entries; ++i) {
-        const TPaletteEntry& e = f.palette[i];
+        const PaletteEntry& e = f.palette[i];
         out.insert(out.end(), {e.blue, e.green, e.red, 0});
     }
     const std::size_t stride = bitmap.Stride();

@@ -9,7 +9,7 @@ namespace vorlane {
 void assignPacked(const ImageKindInfo& info, int height, std::vector<std::uint8_t> pixels, TBitmap& bitmap,
                   const ProgressCallback& progress)
 {
-    TBitmapFormat format;
+    BitmapFormat format;
     format.bitsPerPixel = info.bytesPerPixel * 8;
     bitmap.Assign(info.width, height, std::move(format), std::move(pixels));
     report(progress, CodecStep::Shaped);

@@ -12,8 +12,8 @@ namespace vorlane {
 
 namespace {
 
-constexpr TColorMasks kMasks555{0x7C00, 0x03E0, 0x001F, 0};
-constexpr TColorMasks kMasks565{0xF800, 0x07E0, 0x001F, 0};
+constexpr ColorMasks kMasks555{0x7C00, 0x03E0, 0x001F, 0};
+constexpr ColorMasks kMasks565{0xF800, 0x07E0, 0x001F, 0};
 
 // One colour channel of a bit-field layout. `max` is the largest value the mask can hold once
 // shifted down, so any mask (even a non-contiguous one) scales by the same rounding rule.
@@ -49,16 +49,16 @@ struct Channel {
 // form has no alpha channel.
 class RowDecoder {
 public:
-    explicit RowDecoder(const TBitmapFormat& f) : format_(f)
+    explicit RowDecoder(const BitmapFormat& f) : format_(f)
     {
         const int bpp = f.bitsPerPixel;
         if (bpp <= 8) {
             for (std::size_t i = 0; i < std::min<std::size_t>(f.palette.size(), 256); ++i)
                 palette_[i] = f.palette[i];
         } else if (bpp == 16 || bpp == 32) {
-            TColorMasks m = f.masks;
+            ColorMasks m = f.masks;
             if (!f.hasMasks)
-                m = bpp == 16 ? kMasks555 : TColorMasks{0xFF0000, 0xFF00, 0xFF, 0};
+                m = bpp == 16 ? kMasks555 : ColorMasks{0xFF0000, 0xFF00, 0xFF, 0};
             red_ = Channel(m.red);
             green_ = Channel(m.green);
             blue_ = Channel(m.blue);
@@ -119,27 +119,27 @@ private:
     }
     void putIndex(std::uint8_t* out, unsigned index) const
     {
-        const TPaletteEntry& e = palette_[index];
+        const PaletteEntry& e = palette_[index];
         put(out, e.blue, e.green, e.red);
     }
 
-    const TBitmapFormat& format_;
-    std::array<TPaletteEntry, 256> palette_{};  // indices past the table read as black
+    const BitmapFormat& format_;
+    std::array<PaletteEntry, 256> palette_{};  // indices past the table read as black
     Channel red_, green_, blue_, alpha_;
 };
 
 // The 16 colours of the classic system palette.
-constexpr std::array<TPaletteEntry, 16> kSystem16 = {{
+constexpr std::array<PaletteEntry, 16> kSystem16 = {{
     {0, 0, 0, 0}, {0, 0, 128, 0}, {0, 128, 0, 0}, {0, 128, 128, 0},
     {128, 0, 0, 0}, {128, 0, 128, 0}, {128, 128, 0, 0}, {192, 192, 192, 0},
     {128, 128, 128, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {0, 255, 255, 0},
     {255, 0, 0, 0}, {255, 0, 255, 0}, {255, 255, 0, 0}, {255, 255, 255, 0},
 }};
 
-std::vector<TPaletteEntry> halftonePalette()
+std::vector<PaletteEntry> halftonePalette()
 {
     // A 6 x 6 x 6 colour cube followed by a ramp of greys.
-    std::vector<TPaletteEntry> p;
+    std::vector<PaletteEntry> p;
     p.reserve(256);
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
@@ -152,7 +152,7 @@ std::vector<TPaletteEntry> halftonePalette()
     return p;
 }
 
-unsigned nearestIndex(const std::vector<TPaletteEntry>& palette, const std::uint8_t* bgra)
+unsigned nearestIndex(const std::vector<PaletteEntry>& palette, const std::uint8_t* bgra)
 {
     unsigned best = 0;
     int bestDistance = 1 << 30;
@@ -170,7 +170,7 @@ unsigned nearestIndex(const std::vector<TPaletteEntry>& palette, const std::uint
 }
 
 // Writes blue, green, red, alpha quads into a row of a target depth.
-void encodeRow(const TBitmapFormat& target, const std::uint8_t* in, int width, std::uint8_t* dst)
+void encodeRow(const BitmapFormat& target, const std::uint8_t* in, int width, std::uint8_t* dst)
 {
     const int bpp = target.bitsPerPixel;
     if (bpp == 24) {
@@ -210,7 +210,7 @@ void encodeRow(const TBitmapFormat& target, const std::uint8_t* in, int width, s
 // blue, green, red, alpha quads.
 enum class DirectPath { None, From24To15, From15To24, From24To32, From32To24, From15To32, From8To24 };
 
-DirectPath directPath(const TBitmapFormat& from, TBitDepth to)
+DirectPath directPath(const BitmapFormat& from, TBitDepth to)
 {
     const bool plain = !from.hasMasks && !from.device;
     if (from.bitsPerPixel == 24 && to == bd15Bit) return DirectPath::From24To15;
@@ -238,7 +238,7 @@ void widen15Row(const std::uint8_t* src, int width, std::uint8_t* dst)
 }
 
 void convertDirect(DirectPath path, const std::uint8_t* src, int width, std::uint8_t* dst,
-                   const std::array<TPaletteEntry, 256>& palette)
+                   const std::array<PaletteEntry, 256>& palette)
 {
     switch (path) {
     case DirectPath::From24To15:
@@ -271,7 +271,7 @@ void convertDirect(DirectPath path, const std::uint8_t* src, int width, std::uin
         break;
     case DirectPath::From8To24:
         for (int x = 0; x < width; ++x, dst += 3) {
-            const TPaletteEntry& e = palette[src[x]];
+            const PaletteEntry& e = palette[src[x]];
             dst[0] = e.blue;
             dst[1] = e.green;
             dst[2] = e.red;
@@ -284,9 +284,9 @@ void convertDirect(DirectPath path, const std::uint8_t* src, int width, std::uin
 
 } // namespace
 
-TBitmapFormat formatFor(TBitDepth depth)
+BitmapFormat formatFor(TBitDepth depth)
 {
-    TBitmapFormat f;
+    BitmapFormat f;
     switch (depth) {
     case bdDevice: f.bitsPerPixel = 32; f.device = true; break;
     case bd1Bit: f.bitsPerPixel = 1; f.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}}; break;
@@ -301,7 +301,7 @@ TBitmapFormat formatFor(TBitDepth depth)
     return f;
 }
 
-void fillWhite(const TBitmapFormat& f, std::uint8_t* row, int from, int to)
+void fillWhite(const BitmapFormat& f, std::uint8_t* row, int from, int to)
 {
     if (from >= to)
         return;
@@ -346,13 +346,13 @@ void fillWhite(const TBitmapFormat& f, std::uint8_t* row, int from, int to)
         std::memcpy(row + std::size_t(x) * step, pixel, std::size_t(step));
 }
 
-void convertRows(const TBitmapFormat& from, const std::uint8_t* source, std::size_t sourceStride,
-                 TBitDepth to, const TBitmapFormat& target, std::uint8_t* dest, std::size_t destStride,
+void convertRows(const BitmapFormat& from, const std::uint8_t* source, std::size_t sourceStride,
+                 TBitDepth to, const BitmapFormat& target, std::uint8_t* dest, std::size_t destStride,
                  int width, int height)
 {
     const DirectPath path = directPath(from, to);
     if (path != DirectPath::None) {
-        std::array<TPaletteEntry, 256> palette{};  // indices past the table read as black
+        std::array<PaletteEntry, 256> palette{};  // indices past the table read as black
         std::copy_n(from.palette.begin(), std::min<std::size_t>(from.palette.size(), 256), palette.begin());
         for (int r = 0; r < height; ++r)
             convertDirect(path, source + std::size_t(r) * sourceStride, width, dest + std::size_t(r) * destStride,
@@ -367,7 +367,7 @@ void convertRows(const TBitmapFormat& from, const std::uint8_t* source, std::siz
     }
 }
 
-void rowToArgb32(const TBitmapFormat& format, const std::uint8_t* src, int width, std::uint32_t* out)
+void rowToArgb32(const BitmapFormat& format, const std::uint8_t* src, int width, std::uint32_t* out)
 {
     // The depths the game kinds use are drawn straight from the row; the rest go through quads.
     if (format.bitsPerPixel == 32 && (!format.hasMasks || format.device)) {

@@ -63,18 +63,18 @@ constexpr std::uint32_t displayWord(std::uint8_t blue, std::uint8_t green, std::
 }
 
 // The stored form of a depth: bit count, masks, palette. bdCustom fails with EInvalidGraphic.
-TBitmapFormat formatFor(TBitDepth depth);
+BitmapFormat formatFor(TBitDepth depth);
 
 // Converts `height` rows of `width` pixels held in form `from` into `target`, the form of depth
 // `to` (from formatFor).
-void convertRows(const TBitmapFormat& from, const std::uint8_t* source, std::size_t sourceStride,
-                 TBitDepth to, const TBitmapFormat& target, std::uint8_t* dest, std::size_t destStride,
+void convertRows(const BitmapFormat& from, const std::uint8_t* source, std::size_t sourceStride,
+                 TBitDepth to, const BitmapFormat& target, std::uint8_t* dest, std::size_t destStride,
                  int width, int height);
 
 // One row of `width` pixels held in `format` as display words.
-void rowToArgb32(const TBitmapFormat& format, const std::uint8_t* row, int width, std::uint32_t* out);
+void rowToArgb32(const BitmapFormat& format, const std::uint8_t* row, int width, std::uint32_t* out);
 
 // Fills pixels [from, to) of a row held in `format` with white.
-void fillWhite(const TBitmapFormat& format, std::uint8_t* row, int from, int to);
+void fillWhite(const BitmapFormat& format, std::uint8_t* row, int from, int to);
 
 } // namespace vorlane

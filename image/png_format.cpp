@@ -126,7 +126,7 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
 {
     // An empty file stands for an image without pixels, as writePng gives for one.
     if (bytes.empty()) {
-        TBitmapFormat empty;
+        BitmapFormat empty;
         empty.device = true;
         bitmap.Assign(0, 0, empty, {});
         return;
@@ -209,7 +209,7 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
     if (pixels.size() != storeBytes)
         readFailed(SPNG_EIDAT_TOO_SHORT);
 
-    TBitmapFormat format;
+    BitmapFormat format;
     format.bitsPerPixel = bits;
     bitmap.Assign(width, height, std::move(format), std::move(pixels));
 }
@@ -240,7 +240,7 @@ std::vector<std::uint8_t> writePng(const TBitmap& bitmap)
 {
     if (bitmap.Empty())
         return {};
-    const TBitmapFormat& f = bitmap.Format();
+    const BitmapFormat& f = bitmap.Format();
     // The fourth byte is alpha in a plain 32-bit image and in bit fields with an alpha mask; a
     // device image's fourth byte means nothing.
     const bool alpha = f.bitsPerPixel == 32 && !f.device && (!f.hasMasks || f.masks.alpha != 0);

@@ -33,7 +33,7 @@ const Sample& sample(int index)
 {
     static const std::vector<Sample> samples = [] {
         const Bytes logo = pictureBytes(512, 256, 3);
-        TBitmapFormat format;
+        BitmapFormat format;
         format.bitsPerPixel = 24;
         TBitmap picture;
         picture.Assign(640, 480, format, pictureBytes(640, 480, 3));

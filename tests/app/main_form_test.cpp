@@ -164,7 +164,7 @@ TEST_F(MainFormTest, ImageControlPaintsItsBitmapAtNaturalSize)
     EXPECT_EQ(&form.WorkingBitmap(), &bitmap);  // the same bitmap every time
 
     // 3 x 2, 24-bit: blue, green, red per pixel; rows top first, each padded to 12 bytes.
-    TBitmapFormat format;
+    BitmapFormat format;
     format.bitsPerPixel = 24;
     std::vector<std::uint8_t> pixels(24, 0);
     const std::uint8_t top[9] = {0, 0, 255, 0, 255, 0, 255, 0, 0};       // red, green, blue
@@ -188,7 +188,7 @@ TEST_F(MainFormTest, ImageControlPaintsItsBitmapAtNaturalSize)
 TEST_F(MainFormTest, TallStripPaintsTheExposedRowsOnly)
 {
     // A 640 x 48000 strip of 15-bit rows whose colour encodes the row number.
-    TBitmapFormat format;
+    BitmapFormat format;
     format.bitsPerPixel = 16;
     const int width = 640;
     const int height = 48000;

@@ -24,7 +24,7 @@
 namespace vorlane {
 
 // Reads the main window's command state.
-struct TMainFormTestAccess {
+struct MainFormTestAccess {
     static const QString& currentFile(const TMainForm& f) { return f.FCurrentFile; }
     static const QString& loadPath(const TMainForm& f, TImageKind k) { return f.FLoadPath[k]; }
     static const QString& lastSaveName(const TMainForm& f) { return f.FLastSaveName; }
@@ -90,7 +90,7 @@ inline Bytes inflateAll(const Bytes& stream, std::size_t expected)
 // A 24-bit BMP of the given size, pixels from the pattern.
 inline Bytes bmp24(int width, int height, std::uint32_t seed)
 {
-    TBitmapFormat format;
+    BitmapFormat format;
     format.bitsPerPixel = 24;
     TBitmap bitmap;
     bitmap.Assign(width, height, format, patternBytes(TBitmap::StrideFor(width, 24) * height, seed));

@@ -6,7 +6,7 @@ namespace vorlane {
 namespace {
 
 using test::Bytes;
-using Access = TMainFormTestAccess;
+using Access = MainFormTestAccess;
 
 class OpenCommandTest : public test::CommandTest {};
 

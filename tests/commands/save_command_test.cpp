@@ -8,7 +8,7 @@ namespace vorlane {
 namespace {
 
 using test::Bytes;
-using Access = TMainFormTestAccess;
+using Access = MainFormTestAccess;
 
 class SaveCommandTest : public test::CommandTest {
 protected:

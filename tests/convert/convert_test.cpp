@@ -28,23 +28,23 @@ namespace {
 
 using namespace vorlane;
 namespace fs = std::filesystem;
-using TBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kScreenBytes = 614400;
 
-TBytes readFile(const fs::path& path)
+Bytes readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return TBytes(std::istreambuf_iterator<char>(in), {});
+    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeFile(const fs::path& path, const TBytes& bytes)
+void writeFile(const fs::path& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-TBytes decodeEncode(TImageKind from, const TBytes& file, TImageKind to, std::optional<TBitDepth> depth = {})
+Bytes decodeEncode(TImageKind from, const Bytes& file, TImageKind to, std::optional<TBitDepth> depth = {})
 {
     TBitmap image;
     decodeImage(from, file, image);
@@ -53,12 +53,12 @@ TBytes decodeEncode(TImageKind from, const TBytes& file, TImageKind to, std::opt
     return encodeImage(to, image);
 }
 
-int bmpBitsPerPixel(const TBytes& bmp)
+int bmpBitsPerPixel(const Bytes& bmp)
 {
     return bmp.size() < 30 ? -1 : bmp[28] | bmp[29] << 8;
 }
 
-struct TRun {
+struct RunResult {
     int status = -1;  // -1 when the program did not exit normally (a crash)
     std::string out;
     std::string err;
@@ -77,7 +77,7 @@ protected:
     fs::path at(const std::string& name) const { return dir_ / name; }
     std::string path(const std::string& name) const { return at(name).string(); }
 
-    TRun run(const std::vector<std::string>& args)
+    RunResult run(const std::vector<std::string>& args)
     {
         const std::string outFile = path(".stdout"), errFile = path(".stderr");
         posix_spawn_file_actions_t actions;
@@ -92,14 +92,14 @@ protected:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        TRun result;
+        RunResult result;
         int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
         int wait = 0;
         if (spawned == 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
             result.status = WEXITSTATUS(wait);
-        TBytes out = readFile(outFile), err = readFile(errFile);
+        Bytes out = readFile(outFile), err = readFile(errFile);
         result.out.assign(out.begin(), out.end());
         result.err.assign(err.begin(), err.end());
         fs::remove(outFile);
@@ -125,21 +125,21 @@ protected:
         writeFile(at("sky.bmp"), decodeEncode(ikSkyRaw, skyRaw_, ikBmp));
         writeFile(at("font.bmp"), decodeEncode(ikFontPc, fontPc_, ikBmp));
         writeFile(at("screen.bmp"),
-                  decodeEncode(ikScreenStr, TBytes(pack_.begin(), pack_.begin() + kScreenBytes), ikBmp));
-        TBytes broken = readFile(at("logo.pak"));
+                  decodeEncode(ikScreenStr, Bytes(pack_.begin(), pack_.begin() + kScreenBytes), ikBmp));
+        Bytes broken = readFile(at("logo.pak"));
         for (std::size_t i = 4; i < 40 && i < broken.size(); ++i)
             broken[i] ^= 0x5A;
         writeFile(at("broken.pak"), broken);
     }
 
     fs::path dir_;
-    TBytes logoRaw_, skyRaw_, fontPc_, pack_;
+    Bytes logoRaw_, skyRaw_, fontPc_, pack_;
 };
 
 TEST_F(ConvertTest, ConvertsEveryKindAsTheCodecsDo)
 {
     makeFixtures();
-    struct TCase {
+    struct Case {
         std::vector<std::string> flags;
         std::string input, output;
         TImageKind from, to;
@@ -147,7 +147,7 @@ TEST_F(ConvertTest, ConvertsEveryKindAsTheCodecsDo)
         int bmpBits;          // bits per pixel the BMP written must have (0: not checked)
         std::string sameAs;   // a fixture the output must equal ("": none)
     };
-    const std::vector<TCase> cases = {
+    const std::vector<Case> cases = {
         {{}, "logo.raw", "out.bmp", ikLogoRaw, ikBmp, {}, 24, ""},
         {{}, "sky.raw", "out.bmp", ikSkyRaw, ikBmp, {}, 24, ""},
         {{}, "logo.pak", "out.bmp", ikLogoPak, ikBmp, {}, 24, "logo.bmp"},
@@ -166,15 +166,15 @@ TEST_F(ConvertTest, ConvertsEveryKindAsTheCodecsDo)
         {{"--depth", "24"}, "font.pc", "out.bmp", ikFontPc, ikBmp, bd24Bit, 24, ""},
         {{"--depth", "32"}, "pack.str", "out.bmp", ikScreenStr, ikBmp, bd32Bit, 32, ""},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         std::vector<std::string> args = c.flags;
         args.push_back(path(c.input));
         args.push_back(path(c.output));
         SCOPED_TRACE(c.input + " -> " + c.output + (c.flags.empty() ? "" : " " + c.flags[0] + " " + c.flags[1]));
-        TRun r = run(args);
+        RunResult r = run(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        TBytes written = readFile(at(c.output));
+        Bytes written = readFile(at(c.output));
         EXPECT_EQ(written, decodeEncode(c.from, readFile(at(c.input)), c.to, c.depth));
         if (c.bmpBits != 0) {
             EXPECT_EQ(bmpBitsPerPixel(written), c.bmpBits);
@@ -188,27 +188,27 @@ TEST_F(ConvertTest, ConvertsEveryKindAsTheCodecsDo)
 
 TEST_F(ConvertTest, SplitThenJoinGivesBackThePack)
 {
-    const TBytes pack = noise(3 * kScreenBytes, 7);  // bit 15 set in about half the words
+    const Bytes pack = noise(3 * kScreenBytes, 7);  // bit 15 set in about half the words
     writeFile(at("pack.str"), pack);
-    TRun split = run({"split", path("pack.str"), path("screens")});
+    RunResult split = run({"split", path("pack.str"), path("screens")});
     ASSERT_EQ(split.status, 0) << split.err;
     EXPECT_FALSE(fs::exists(at("screens/screen-04.bmp")));
     std::vector<std::string> screens;
     for (int i = 0; i < 3; ++i) {
         screens.push_back(path("screens/screen-0" + std::to_string(i + 1) + ".bmp"));
-        TBytes bmp = readFile(screens.back());
+        Bytes bmp = readFile(screens.back());
         EXPECT_EQ(bmpBitsPerPixel(bmp), 16);
-        TBytes slice(pack.begin() + i * kScreenBytes, pack.begin() + (i + 1) * kScreenBytes);
+        Bytes slice(pack.begin() + i * kScreenBytes, pack.begin() + (i + 1) * kScreenBytes);
         EXPECT_EQ(bmp, decodeEncode(ikScreenStr, slice, ikBmp)) << screens.back();
     }
 
-    TRun join = run({"join", path("joined.str"), screens[0], screens[1], screens[2]});
+    RunResult join = run({"join", path("joined.str"), screens[0], screens[1], screens[2]});
     ASSERT_EQ(join.status, 0) << join.err;
     EXPECT_EQ(readFile(at("joined.str")), pack);
 
     // The screens go in the order given.
     ASSERT_EQ(run({"join", path("swapped.str"), screens[2], screens[0]}).status, 0);
-    TBytes expected(pack.begin() + 2 * kScreenBytes, pack.end());
+    Bytes expected(pack.begin() + 2 * kScreenBytes, pack.end());
     expected.insert(expected.end(), pack.begin(), pack.begin() + kScreenBytes);
     EXPECT_EQ(readFile(at("swapped.str")), expected);
 }
@@ -217,9 +217,9 @@ TEST_F(ConvertTest, SplitAndJoinWriteNothingWhenRefused)
 {
     makeFixtures();
     // A pack with a partial screen at its end: splitting it would drop rows.
-    TBytes partial = noise(kScreenBytes + 1280 * 10, 9);
+    Bytes partial = noise(kScreenBytes + 1280 * 10, 9);
     writeFile(at("partial.str"), partial);
-    TRun r = run({"split", path("partial.str"), path("out")});
+    RunResult r = run({"split", path("partial.str"), path("out")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("partial.str"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(at("out")));
@@ -231,7 +231,7 @@ TEST_F(ConvertTest, SplitAndJoinWriteNothingWhenRefused)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("screen-02.bmp"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(at("taken/screen-01.bmp")));
-    EXPECT_EQ(readFile(at("taken/screen-02.bmp")), (TBytes{1, 2, 3}));
+    EXPECT_EQ(readFile(at("taken/screen-02.bmp")), (Bytes{1, 2, 3}));
 
     // A screen of the wrong size is named, and no pack is written.
     r = run({"join", path("joined.str"), path("screen.bmp"), path("sky.bmp")});
@@ -254,10 +254,10 @@ TEST_F(ConvertTest, NamesMadeUpInAFolderNeverFollowLinks)
          {std::vector<std::string>{"split", path("pack.str"), path("shared")},
           std::vector<std::string>{"--force", "split", path("pack.str"), path("shared")},
           std::vector<std::string>{"--force", "--to", "bmp", "-o", path("shared"), path("logo.raw")}}) {
-        TRun r = run(args);
+        RunResult r = run(args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_NE(r.err.find("link"), std::string::npos) << r.err;
-        EXPECT_EQ(readFile(at("outside/victim.txt")), (TBytes{'k', 'e', 'e', 'p'}));
+        EXPECT_EQ(readFile(at("outside/victim.txt")), (Bytes{'k', 'e', 'e', 'p'}));
         EXPECT_TRUE(fs::is_symlink(at("shared/screen-01.bmp")));
     }
     EXPECT_FALSE(fs::exists(at("shared/screen-02.bmp"))) << "a refused split writes no screen";
@@ -272,7 +272,7 @@ TEST_F(ConvertTest, NamesMadeUpInAFolderNeverFollowLinks)
 TEST_F(ConvertTest, SplitNamesSortInPackOrderFromAHundredScreens)
 {
     // 100 screens of one colour each, so the names' order shows in the joined pack.
-    TBytes pack(100 * kScreenBytes);
+    Bytes pack(100 * kScreenBytes);
     for (std::size_t i = 0; i < 100; ++i)
         std::fill(pack.begin() + std::ptrdiff_t(i * kScreenBytes), pack.begin() + std::ptrdiff_t((i + 1) * kScreenBytes),
                   std::uint8_t(i));
@@ -294,7 +294,7 @@ TEST_F(ConvertTest, EmptyInputsAndPartialScreensAreRefused)
 {
     makeFixtures();
     writeFile(at("empty.pc"), {});
-    TRun r = run({path("empty.pc"), path("empty.bmp")});
+    RunResult r = run({path("empty.pc"), path("empty.bmp")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("empty.pc"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(at("empty.bmp")));
@@ -315,7 +315,7 @@ TEST_F(ConvertTest, AlphaFromKeepsTheOriginalMask)
 {
     // A font whose black outline pixels are opaque and some coloured pixels transparent: the two
     // cases that rebuilding the alpha from the colours gets wrong.
-    TBytes font = noise(262144, 11);
+    Bytes font = noise(262144, 11);
     for (std::size_t p = 0; p < 65536; ++p) {
         std::uint8_t* px = &font[4 * p];
         if (p % 3 == 0)
@@ -326,7 +326,7 @@ TEST_F(ConvertTest, AlphaFromKeepsTheOriginalMask)
     ASSERT_EQ(run({"--depth", "24", path("font.pc"), path("font.bmp")}).status, 0);
     ASSERT_EQ(bmpBitsPerPixel(readFile(at("font.bmp"))), 24);
 
-    TRun r = run({"--alpha-from", path("font.pc"), path("font.bmp"), path("back.pc")});
+    RunResult r = run({"--alpha-from", path("font.pc"), path("font.bmp"), path("back.pc")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(at("back.pc")), font);
 
@@ -338,9 +338,9 @@ TEST_F(ConvertTest, AlphaFromKeepsTheOriginalMask)
 TEST_F(ConvertTest, RefusesToOverwriteWithoutForce)
 {
     makeFixtures();
-    const TBytes old = {'k', 'e', 'e', 'p'};
+    const Bytes old = {'k', 'e', 'e', 'p'};
     writeFile(at("out.bmp"), old);
-    TRun r = run({path("logo.raw"), path("out.bmp")});
+    RunResult r = run({path("logo.raw"), path("out.bmp")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(path("out.bmp")), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
@@ -356,7 +356,7 @@ TEST_F(ConvertTest, BatchGoesOnAfterABadFile)
     makeFixtures();
     fs::create_directory(at("out"));
     writeFile(at("out/font.bmp"), {'o', 'l', 'd'});
-    TRun r = run({"--to", "bmp", "-o", path("out"), path("logo.raw"), path("broken.pak"), path("missing.pc"),
+    RunResult r = run({"--to", "bmp", "-o", path("out"), path("logo.raw"), path("broken.pak"), path("missing.pc"),
                   path("font.pc"), path("sky.raw")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -364,7 +364,7 @@ TEST_F(ConvertTest, BatchGoesOnAfterABadFile)
     EXPECT_EQ(readFile(at("out/sky.bmp")), readFile(at("sky.bmp")));
     EXPECT_FALSE(fs::exists(at("out/broken.bmp")));
     EXPECT_FALSE(fs::exists(at("out/missing.bmp")));
-    EXPECT_EQ(readFile(at("out/font.bmp")), (TBytes{'o', 'l', 'd'}));
+    EXPECT_EQ(readFile(at("out/font.bmp")), (Bytes{'o', 'l', 'd'}));
     for (const char* named : {"broken.pak", "missing.pc", "font.bmp"})
         EXPECT_NE(r.err.find(named), std::string::npos) << named << " not named in:\n" << r.err;
     EXPECT_NE(r.err.find("converted 2 of 5"), std::string::npos) << r.err;
@@ -377,7 +377,7 @@ TEST_F(ConvertTest, BatchDoesNotReplaceItsOwnOutputs)
     // Both inputs are named "logo": even with --force the second must not replace the first's output.
     fs::create_directory(at("sub"));
     fs::copy_file(at("sky.raw"), at("sub/logo.raw"));
-    TRun r = run({"--force", "--to", "bmp", "-o", path("out"), path("logo.raw"), path("sub/logo.raw")});
+    RunResult r = run({"--force", "--to", "bmp", "-o", path("out"), path("logo.raw"), path("sub/logo.raw")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(path("sub/logo.raw")), std::string::npos) << r.err;
     EXPECT_EQ(readFile(at("out/logo.bmp")), readFile(at("logo.bmp")));
@@ -389,12 +389,12 @@ TEST_F(ConvertTest, FailedConversionsNameTheFileAndWriteNothing)
     writeFile(at("short.raw"), noise(393215, 5));
     writeFile(at("empty.bmp"), {});
     writeFile(at("notes.txt"), {'h', 'i'});
-    struct TCase {
+    struct Case {
         std::vector<std::string> flags;
         std::string input, output;
         std::string named;  // the file the message must name
     };
-    const std::vector<TCase> cases = {
+    const std::vector<Case> cases = {
         {{}, "short.raw", "out.bmp", "short.raw"},
         {{}, "missing.bmp", "out.pak", "missing.bmp"},
         {{}, "broken.pak", "out.bmp", "broken.pak"},
@@ -406,12 +406,12 @@ TEST_F(ConvertTest, FailedConversionsNameTheFileAndWriteNothing)
         {{"--input-kind", "logo-raw"}, "sky.dat", "out.bmp", "sky.dat"},
         {{"--alpha-from", path("logo.raw")}, "font.bmp", "out.pc", "logo.raw"},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         std::vector<std::string> args = c.flags;
         args.push_back(path(c.input));
         args.push_back(path(c.output));
         SCOPED_TRACE(c.input + " -> " + c.output);
-        TRun r = run(args);
+        RunResult r = run(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(at(c.output)));
@@ -447,7 +447,7 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwo)
         for (const auto& a : args)
             line += a + " ";
         SCOPED_TRACE(line);
-        TRun r = run(args);
+        RunResult r = run(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
@@ -458,10 +458,10 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwo)
 
 TEST_F(ConvertTest, HelpAndVersion)
 {
-    TRun help = run({"--help"});
+    RunResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: vorlane-convert", 0), 0u) << help.out;
-    TRun version = run({"--version"});
+    RunResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     // A build without PNG says so where users look.
     EXPECT_EQ(version.out, kindSupported(ikPng) ? "vorlane-convert 2.0.0\n" : "vorlane-convert 2.0.0 (without PNG)\n");
@@ -473,7 +473,7 @@ TEST_F(ConvertTest, InfoDescribesEachFile)
     makeFixtures();
     writeFile(at("long.str"), noise(kScreenBytes + 1300, 6));
     const std::size_t pakBytes = fs::file_size(at("logo.pak"));
-    TRun r = run({"info", path("logo.pak"), path("broken.pak"), path("pack.str"), path("long.str"),
+    RunResult r = run({"info", path("logo.pak"), path("broken.pak"), path("pack.str"), path("long.str"),
                   path("font.pc"), path("sky.raw")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, path("logo.pak") + ": kind=logo-pak width=512 height=256 depth=24 size-field=393216" +

@@ -105,7 +105,7 @@ TEST(Bitmap, DepthReportedFromStoredForm)
     };
     for (const Case& c : cases) {
         TBitmap b;
-        TBitmapFormat f;
+        BitmapFormat f;
         f.bitsPerPixel = c.bits;
         f.hasMasks = c.masks;
         f.masks = {0, c.green, 0, 0};
@@ -121,8 +121,8 @@ struct ConversionCase {
     const char* name;
     int bits;
     bool masks;
-    TColorMasks mask;
-    std::vector<TPaletteEntry> palette;
+    ColorMasks mask;
+    std::vector<PaletteEntry> palette;
     std::vector<std::uint8_t> source;
     TBitDepth target;
     std::vector<std::uint8_t> expected;
@@ -133,7 +133,7 @@ class Conversion : public testing::TestWithParam<ConversionCase> {};
 TEST_P(Conversion, GivesExpectedPixel)
 {
     const ConversionCase& c = GetParam();
-    TBitmapFormat f;
+    BitmapFormat f;
     f.bitsPerPixel = c.bits;
     f.hasMasks = c.masks;
     f.masks = c.mask;
@@ -147,11 +147,11 @@ TEST_P(Conversion, GivesExpectedPixel)
     EXPECT_EQ(rowBytes(b, 0, int(c.expected.size())), c.expected);
 }
 
-const std::vector<TPaletteEntry> kPal = {{0, 0, 0, 0}, {10, 20, 30, 0}, {255, 255, 255, 0}};
-constexpr TColorMasks k565{0xF800, 0x07E0, 0x001F, 0};
-constexpr TColorMasks k555{0x7C00, 0x03E0, 0x001F, 0};
-constexpr TColorMasks kArgb4444{0x0F00, 0x00F0, 0x000F, 0xF000};
-constexpr TColorMasks kBgra32{0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};
+const std::vector<PaletteEntry> kPal = {{0, 0, 0, 0}, {10, 20, 30, 0}, {255, 255, 255, 0}};
+constexpr ColorMasks k565{0xF800, 0x07E0, 0x001F, 0};
+constexpr ColorMasks k555{0x7C00, 0x03E0, 0x001F, 0};
+constexpr ColorMasks kArgb4444{0x0F00, 0x00F0, 0x000F, 0xF000};
+constexpr ColorMasks kBgra32{0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Conversion,
@@ -181,7 +181,7 @@ TEST(Bitmap, FiveBitChannelsSurviveTheTripThroughEightBits)
 {
     // Every 15-bit word with bit 15 clear comes back unchanged from 24 bits.
     TBitmap b;
-    TBitmapFormat f;
+    BitmapFormat f;
     f.bitsPerPixel = 16;
     std::vector<std::uint8_t> pixels(32768 * 2);
     for (unsigned w = 0; w < 32768; ++w) {
@@ -226,9 +226,9 @@ TEST(PixelFormats, TheRules)
 // the same layout when it is described by masks, and against the rules, for every 15-bit word.
 TEST(PixelFormats, FastPathsFollowTheRules)
 {
-    TBitmapFormat plain15;
+    BitmapFormat plain15;
     plain15.bitsPerPixel = 16;
-    TBitmapFormat masked555 = plain15;
+    BitmapFormat masked555 = plain15;
     masked555.hasMasks = true;
     masked555.masks = {0x7C00, 0x03E0, 0x001F, 0};
     std::vector<std::uint8_t> words(65536 * 2);
@@ -275,9 +275,9 @@ TEST(PixelFormats, FastPathsFollowTheRules)
         bgrx.push_back(0x99);
     }
     rgb.resize(TBitmap::StrideFor(257, 24));
-    TBitmapFormat plain24;
+    BitmapFormat plain24;
     plain24.bitsPerPixel = 24;
-    TBitmapFormat masked32;
+    BitmapFormat masked32;
     masked32.hasMasks = true;
     masked32.masks = {0xFF0000, 0xFF00, 0xFF, 0};
     for (TBitDepth target : {bd15Bit, bd32Bit}) {

@@ -128,7 +128,7 @@ const char* errorClass(const Exception& e)
 TBitmap marker()
 {
     TBitmap b;
-    TBitmapFormat f;
+    BitmapFormat f;
     f.bitsPerPixel = 24;
     b.Assign(3, 2, f, Bytes(std::size_t(TBitmap::StrideFor(3, 24)) * 2, 0x5A));
     return b;

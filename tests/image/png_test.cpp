@@ -151,7 +151,7 @@ Bytes damagedCrc(Bytes chunkBytes)
 
 TBitmap bitmapOf(TBitDepth depth, int width, int height, std::uint32_t seed)
 {
-    TBitmapFormat f;
+    BitmapFormat f;
     switch (depth) {
     case bd15Bit: f.bitsPerPixel = 16; break;
     case bd16Bit: f.bitsPerPixel = 16; f.hasMasks = true; f.masks = {0xF800, 0x07E0, 0x001F, 0}; break;
@@ -315,7 +315,7 @@ TEST_F(PngWrite, FifteenBitColoursWidenByRoundingAndComeBackExactly)
 TEST_F(PngWrite, MaskedThirtyTwoBitImageWritesItsAlphaChannel)
 {
     TBitmap masked = bitmapOf(bd32Bit, 7, 3, 11);
-    TBitmapFormat f = masked.Format();
+    BitmapFormat f = masked.Format();
     f.hasMasks = true;
     f.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
     masked.Assign(7, 3, f, Bytes(masked.Pixels(), masked.Pixels() + masked.Stride() * 3));
