@@ -26,7 +26,6 @@ inline constexpr const char* ExtRaw = ".raw";
 inline constexpr const char* ExtPak = ".pak";
 inline constexpr const char* ExtStr = ".str";
 inline constexpr const char* ExtPc = ".pc";
-inline constexpr const char* ExtPng = ".png";
 
 class TMainForm : public QWidget {
     Q_OBJECT

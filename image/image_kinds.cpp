@@ -52,19 +52,19 @@ constexpr std::uint64_t kMaxStrFileBytes = std::uint64_t{kMaxBitmapSide} * kScre
 // In TImageKind order, which is also the order extensions are matched in (".raw" finds the logo).
 constexpr std::array<ImageKindInfo, kImageKindCount> kKinds{{
     {ikBmp, ".bmp", 2, "Windows or OS/2 Bitmaps (*.bmp)", "*.BMP", "bmp", "BMP", 0, 0, 0, bdDevice, 0, 0,
-     FileUse::Whole, kMaxPictureFileBytes, decodeBmpFile, encodeBmpFile, nullptr},
+     FileUse::Whole, kMaxPictureFileBytes, decodeBmpFile, encodeBmpFile, nullptr, nullptr},
     {ikLogoRaw, ".raw", 3, "TRLE Logo Image (*.raw)", "*.RAW", "logo-raw", "logo RAW", 512, 256, 0, bd24Bit, 3,
-     kLogoPayloadBytes, FileUse::Exact, kLogoPayloadBytes, decodeRaw, encodeRaw, nullptr},
+     kLogoPayloadBytes, FileUse::Exact, kLogoPayloadBytes, decodeRaw, encodeRaw, nullptr, nullptr},
     {ikLogoPak, ".pak", 4, "TRLE, TR4, TR5 Logo Image (*.pak)", "*.PAK", "logo-pak", "logo PAK", 512, 256, 0,
-     bd24Bit, 3, kLogoPayloadBytes, FileUse::Whole, kMaxPakFileBytes, decodePak, encodePak, describePak},
+     bd24Bit, 3, kLogoPayloadBytes, FileUse::Whole, kMaxPakFileBytes, decodePak, encodePak, describePak, nullptr},
     {ikScreenStr, ".str", 5, "TR5 Screen Images (*.str)", "*.STR", "screen-str", "screen STR", kScreenWidth, 0,
-     kScreenHeight, bd15Bit, 2, 0, FileUse::Whole, kMaxStrFileBytes, decodeStr, encodeStr, describeStr},
+     kScreenHeight, bd15Bit, 2, 0, FileUse::Whole, kMaxStrFileBytes, decodeStr, encodeStr, describeStr, nullptr},
     {ikFontPc, ".pc", 6, "TRLE Font File (*.pc)", "*.PC", "font-pc", "font PC", 256, 256, 0, bd32Bit, 4,
-     kFontPayloadBytes, FileUse::Prefix, kFontPayloadBytes, decodePc, encodePc, nullptr},
+     kFontPayloadBytes, FileUse::Prefix, kFontPayloadBytes, decodePc, encodePc, nullptr, nullptr},
     {ikSkyRaw, ".raw", 7, "TRLE Sky Graphics (*.raw)", "*.RAW", "sky-raw", "sky RAW", 256, 256, 0, bd24Bit, 3,
-     kSkyPayloadBytes, FileUse::Exact, kSkyPayloadBytes, decodeRaw, encodeRaw, nullptr},
+     kSkyPayloadBytes, FileUse::Exact, kSkyPayloadBytes, decodeRaw, encodeRaw, nullptr, nullptr},
     {ikPng, ".png", 8, "PNG Images (*.png)", "*.PNG", "png", "PNG", 0, 0, 0, bdDevice, 0, 0, FileUse::Whole,
-     kMaxPictureFileBytes, decodePngFile, encodePngFile, nullptr},
+     kMaxPictureFileBytes, decodePngFile, encodePngFile, nullptr, pngSupported},
 }};
 
 constexpr bool tableInKindOrder()
@@ -131,7 +131,8 @@ std::string filterString()
 
 bool kindSupported(TImageKind kind)
 {
-    return kind != ikPng || pngSupported();
+    const ImageKindInfo& info = imageKindInfo(kind);
+    return !info.supported || info.supported();
 }
 
 } // namespace vorlane

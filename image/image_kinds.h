@@ -79,6 +79,7 @@ struct ImageKindInfo {
     DecodeFn decode;
     EncodeFn encode;
     DescribeFn describe;         // null: nothing beyond the image's own facts
+    bool (*supported)();         // null: always; else whether this build has what the kind needs
 };
 
 inline constexpr std::uint32_t kLogoPayloadBytes = 512 * 256 * 3;  // 393216

@@ -5,15 +5,14 @@
 #
 #   scripts/build-windows.sh [BUILD_DIR]        (default: build-windows in the checkout)
 #
-# VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default "image;formats"; "convert" joins
-# once its test starts the program portably: it uses posix_spawn today).
+# VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default "image;formats;convert").
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$top/build-windows}"
 mkdir -p "$build"
 build="$(cd "$build" && pwd)"
 jobs="$(nproc)"
-areas="${VORLANE_WINDOWS_TEST_AREAS:-image;formats}"
+areas="${VORLANE_WINDOWS_TEST_AREAS:-image;formats;convert}"
 
 packages=(cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip)
 missing=()

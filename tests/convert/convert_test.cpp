@@ -1,10 +1,5 @@
 // End-to-end tests of vorlane-convert: the built program runs on files the tests make, and its
 // outputs are compared byte for byte with what the image layer's codecs produce.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -17,12 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
 #include "image/bitmap.h"
 #include "image/image_files.h"
 #include "image/image_kinds.h"
-
-extern char** environ;
 
 namespace {
 
@@ -58,54 +52,17 @@ int bmpBitsPerPixel(const Bytes& bmp)
     return bmp.size() < 30 ? -1 : bmp[28] | bmp[29] << 8;
 }
 
-struct RunResult {
-    int status = -1;  // -1 when the program did not exit normally (a crash)
-    std::string out;
-    std::string err;
-};
+using RunResult = test::ProgramRun;
 
 class ConvertTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "vorlane-convert-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
+    void SetUp() override { dir_ = test::makeTemporaryFolder("vorlane-convert-test-"); }
     void TearDown() override { fs::remove_all(dir_); }
 
-    fs::path at(const std::string& name) const { return dir_ / name; }
-    std::string path(const std::string& name) const { return at(name).string(); }
+    fs::path at(const std::string& name) const { return dir_ / test::fromUtf8(name); }
+    std::string path(const std::string& name) const { return test::utf8(at(name)); }
 
-    RunResult run(const std::vector<std::string>& args)
-    {
-        const std::string outFile = path(".stdout"), errFile = path(".stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all{VORLANE_CONVERT_EXE};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        RunResult result;
-        int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
-        int wait = 0;
-        if (spawned == 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
-            result.status = WEXITSTATUS(wait);
-        Bytes out = readFile(outFile), err = readFile(errFile);
-        result.out.assign(out.begin(), out.end());
-        result.err.assign(err.begin(), err.end());
-        fs::remove(outFile);
-        fs::remove(errFile);
-        return result;
-    }
+    RunResult run(const std::vector<std::string>& args) { return test::runProgram(VORLANE_CONVERT_EXE, args, dir_); }
 
     // Game files made from noise, and BMPs made from them by the codecs.
     void makeFixtures()
@@ -243,6 +200,9 @@ TEST_F(ConvertTest, SplitAndJoinWriteNothingWhenRefused)
 
 TEST_F(ConvertTest, NamesMadeUpInAFolderNeverFollowLinks)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
     makeFixtures();
     fs::create_directory(at("outside"));
     writeFile(at("outside/victim.txt"), {'k', 'e', 'e', 'p'});
@@ -269,6 +229,23 @@ TEST_F(ConvertTest, NamesMadeUpInAFolderNeverFollowLinks)
     EXPECT_EQ(readFile(at("outside/victim.txt")), readFile(at("logo.bmp")));
 }
 
+TEST_F(ConvertTest, NamesOutsideAsciiWork)
+{
+    makeFixtures();
+    // Spelt out as UTF-8 bytes: título-日本
+    const std::string name = "t\xC3\xADtulo-\xE6\x97\xA5\xE6\x9C\xAC";
+    writeFile(at(name + ".raw"), logoRaw_);
+    RunResult r = run({path(name + ".raw"), path(name + ".bmp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(at(name + ".bmp")), readFile(at("logo.bmp")));
+    r = run({"--to", "logo-pak", "-o", path(name), path(name + ".bmp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(at(name + "/" + name + ".pak")), readFile(at("logo.pak")));
+    r = run({"info", path(name + ".raw")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(name + ".raw: kind=logo-raw"), std::string::npos) << r.out;
+}
+
 TEST_F(ConvertTest, SplitNamesSortInPackOrderFromAHundredScreens)
 {
     // 100 screens of one colour each, so the names' order shows in the joined pack.
@@ -282,7 +259,7 @@ TEST_F(ConvertTest, SplitNamesSortInPackOrderFromAHundredScreens)
     EXPECT_TRUE(fs::exists(at("big/screen-100.bmp")));
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(at("big")))
-        names.push_back(entry.path().string());
+        names.push_back(test::utf8(entry.path()));
     std::sort(names.begin(), names.end());  // as the shell's * lists them
     std::vector<std::string> args{"join", path("again.str")};
     args.insert(args.end(), names.begin(), names.end());

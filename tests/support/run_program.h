@@ -1,0 +1,160 @@
+// Runs a built program with its standard input empty and its output and errors caught in files,
+// for end-to-end tests. The one place the tests differ between systems.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
+
+namespace test {
+
+struct ProgramRun {
+    int status = -1;  // -1 when the program did not exit normally (a crash)
+    std::string out;
+    std::string err;
+};
+
+// A name as UTF-8, whatever the system's own encoding of names.
+inline std::string utf8(const std::filesystem::path& path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+inline std::filesystem::path fromUtf8(const std::string& name)
+{
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+// A new empty folder in the system's temporary folder.
+inline std::filesystem::path makeTemporaryFolder(const std::string& prefix)
+{
+    std::random_device random;
+    for (;;) {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / (prefix + std::to_string(random()) + std::to_string(random()));
+        if (std::filesystem::create_directory(dir))
+            return dir;
+    }
+}
+
+inline std::string readText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+#ifdef _WIN32
+
+inline std::wstring wide(const std::string& text)
+{
+    const std::filesystem::path path = fromUtf8(text);
+    return path.wstring();
+}
+
+// Quotes an argument as the C runtime's command-line parser reads it back.
+inline std::wstring quoted(const std::wstring& arg)
+{
+    std::wstring result = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        result += c;
+    }
+    result.append(backslashes * 2, L'\\');
+    return result + L"\"";
+}
+
+inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& scratch)
+{
+    const std::filesystem::path outFile = scratch / ".stdout", errFile = scratch / ".stderr";
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE out = CreateFileW(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileW(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    std::wstring line = quoted(wide(program));
+    for (const std::string& arg : args)
+        line += L" " + quoted(wide(arg));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    ProgramRun result;
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        // Windows reports a crash as an exception code, far above any exit status the tool gives.
+        result.status = code < 256 ? int(code) : -1;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    result.out = readText(outFile);
+    result.err = readText(errFile);
+    // The C runtime writes text mode line ends.
+    for (std::string* text : {&result.out, &result.err})
+        for (std::size_t at; (at = text->find("\r\n")) != std::string::npos;)
+            text->erase(at, 1);
+    std::filesystem::remove(outFile);
+    std::filesystem::remove(errFile);
+    return result;
+}
+
+#else
+
+inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& scratch)
+{
+    const std::string outFile = (scratch / ".stdout").string(), errFile = (scratch / ".stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ProgramRun result;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int wait = 0;
+    if (spawned == 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
+        result.status = WEXITSTATUS(wait);
+    result.out = readText(outFile);
+    result.err = readText(errFile);
+    std::filesystem::remove(outFile);
+    std::filesystem::remove(errFile);
+    return result;
+}
+
+#endif
+
+} // namespace test
