@@ -121,10 +121,11 @@ std::string filterString()
             continue;
         const std::string_view pattern = info.filterPattern;
         if (std::find(seen.begin(), seen.end(), pattern) == seen.end()) {
-            combined += (seen.empty() ? "" : ";") + std::string(pattern);
+            // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) about a literal + string.
+            combined.append(seen.empty() ? "" : ";").append(pattern);
             seen.push_back(pattern);
         }
-        entries += std::string("|") + info.filterEntry + "|" + info.filterPattern;
+        entries.append("|").append(info.filterEntry).append("|").append(info.filterPattern);
     }
     return "TR Special Image Files|" + combined + entries;
 }

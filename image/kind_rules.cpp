@@ -189,7 +189,9 @@ std::string asSentence(std::string text)
 
 std::string failureMessage(FileStep step, TImageKind kind, std::string_view name, std::string_view reason)
 {
-    const std::string quoted = "\"" + std::string(name) + "\"";
+    // Built with append: g++ 12 warns falsely (-Wrestrict) about a short literal + string.
+    std::string quoted = "\"";
+    quoted.append(name).append("\"");
     const std::string title = imageKindInfo(kind).title;
     std::string message;
     switch (step) {
@@ -199,7 +201,7 @@ std::string failureMessage(FileStep step, TImageKind kind, std::string_view name
     case FileStep::Writing: message = "Cannot write " + quoted + "."; break;
     }
     if (!reason.empty())
-        message += " " + asSentence(std::string(reason));
+        message.append(" ").append(asSentence(std::string(reason)));
     return message;
 }
 

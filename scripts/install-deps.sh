@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing. Safe to run again.
+#   scripts/install-deps.sh           the packages of the build and the tests
+#   scripts/install-deps.sh PKG...    those packages instead (other scripts' own needs)
 set -euo pipefail
 
 packages=(
@@ -9,7 +11,9 @@ packages=(
   clang libclang-rt-14-dev
   libspng-dev
 )
-if [ "${VORLANE_WITH_X:-0}" = 1 ]; then
+if [ $# -gt 0 ]; then
+  packages=("$@")
+elif [ "${VORLANE_WITH_X:-0}" = 1 ]; then
   packages+=(xvfb xauth)
 fi
 

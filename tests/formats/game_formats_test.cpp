@@ -11,46 +11,13 @@
 
 #include <zlib.h>
 
+#include "tests/support/allocation_watch.h"
 #include "tests/support/test_bytes.h"
 #include "image/errors.h"
 #include "image/image_files.h"
 #include "image/kind_rules.h"
 #include "image/pixel_transfer.h"
 
-// Every allocation of this program passes here, so a test can see the largest one made while it
-// watches (zlib's own work areas come from calloc and are a fixed few tens of kilobytes).
-namespace {
-std::atomic<bool> gWatching{false};
-std::atomic<std::size_t> gLargest{0};
-} // namespace
-
-// g++ sees free() meet a pointer from operator new once it inlines these; here they are one pair.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size)
-{
-    if (gWatching.load(std::memory_order_relaxed)) {
-        std::size_t seen = gLargest.load(std::memory_order_relaxed);
-        while (size > seen && !gLargest.compare_exchange_weak(seen, size)) {
-        }
-    }
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 using namespace vorlane;
 
@@ -305,11 +272,11 @@ TEST(GameFormats, PakSizeFieldNeverSizesMemory)
     for (std::uint32_t declared : {4294967295u, 2147483648u, 393216u + 60000u}) {
         Bytes file = pakFile(declared, stream);
         TBitmap bitmap;
-        gLargest = 0;
-        gWatching = true;
+        test::gLargest = 0;
+        test::gWatching = true;
         decodeImage(ikLogoPak, file, bitmap);
-        gWatching = false;
-        EXPECT_LE(gLargest.load(), 393217u) << declared;
+        test::gWatching = false;
+        EXPECT_LE(test::gLargest.load(), 393217u) << declared;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
 #include "image/errors.h"
 #include "image/image_files.h"
@@ -30,11 +31,7 @@ TBitmap decoded(TImageKind kind, const Bytes& file)
 
 class TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vorlane-units-XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
-    }
+    TempDir() : dir_(test::makeTemporaryFolder("vorlane-units-")) {}
     ~TempDir() { fs::remove_all(dir_); }
     fs::path at(const std::string& name) const { return dir_ / name; }
 

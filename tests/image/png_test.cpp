@@ -13,42 +13,9 @@
 #include "image/bitmap.h"
 #include "image/errors.h"
 #include "image/png_format.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/test_bytes.h"
 
-// Every allocation of this program passes here, so a test can see the largest one made while it
-// watches (libspng's own buffers come from malloc and are watched through what it is allowed to do).
-namespace {
-std::atomic<bool> gWatching{false};
-std::atomic<std::size_t> gLargest{0};
-} // namespace
-
-// g++ sees free() meet a pointer from operator new once it inlines these; here they are one pair.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size)
-{
-    if (gWatching.load(std::memory_order_relaxed)) {
-        std::size_t seen = gLargest.load(std::memory_order_relaxed);
-        while (size > seen && !gLargest.compare_exchange_weak(seen, size)) {
-        }
-    }
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 using namespace vorlane;
 
@@ -467,11 +434,11 @@ TEST_F(PngRead, HugeHeadersAreRefusedBeforeAnythingIsAllocated)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const Bytes file = pngOf({ihdr(c.width, c.height, 8, c.colourType), tinyData});
-        gLargest = 0;
-        gWatching = true;
+        test::gLargest = 0;
+        test::gWatching = true;
         expectRefusedKeepingImage(file, "too large");
-        gWatching = false;
-        EXPECT_LT(gLargest.load(), std::size_t{1} << 20);
+        test::gWatching = false;
+        EXPECT_LT(test::gLargest.load(), std::size_t{1} << 20);
     }
 }
 
@@ -481,11 +448,11 @@ TEST_F(PngRead, LargeClaimWithLittleDataIsRefusedBeforeTakingMuchMemory)
     // the second, and the store taken is bounded by what a file of this length could fill.
     const Bytes oneRow(1 + 16384 * 3, 0);
     const Bytes file = pngOf({ihdr(16384, 16384, 8, 2), chunk("IDAT", zlibOf(oneRow))});
-    gLargest = 0;
-    gWatching = true;
+    test::gLargest = 0;
+    test::gWatching = true;
     expectRefusedKeepingImage(file, "The PNG image is damaged");
-    gWatching = false;
-    EXPECT_LE(gLargest.load(), file.size() * 1032 * 32);
+    test::gWatching = false;
+    EXPECT_LE(test::gLargest.load(), file.size() * 1032 * 32);
 }
 
 TEST(PngSupport, BuildWithoutLibspngRefusesClearly)
