@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPalette>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -127,9 +128,11 @@ void TFormHelp::showOver(QWidget* owner)
     if (!shownBefore_ && owner) {
         // Its own frame is unknown until the window system has shown it once; it will get the
         // same frame as the main window.
-        const QSize frame = frameExtra(owner);
-        applyLimits(frame);
-        move(centreOver(owner->frameGeometry(), size() + frame));
+        frame_ = trustedFrame(frameExtra(owner), frame_);
+        applyLimits();
+        const QSize outer = size() + frame_;
+        const QRect centred(centreOver(owner->frameGeometry(), outer), outer);
+        move(keepWithin(centred, availableArea(owner)).topLeft());
     }
     shownBefore_ = true;
     show();
@@ -137,10 +140,25 @@ void TFormHelp::showOver(QWidget* owner)
     activateWindow();
 }
 
-void TFormHelp::applyLimits(QSize frame)
+QRect TFormHelp::availableArea(const QWidget* owner) const
 {
-    applyOuterLimits(this, QSize(kOuterSize.width(), kMinimumOuterHeight), QSize(kOuterSize.width(), QWIDGETSIZE_MAX),
-                     frame);
+    const QScreen* screen = owner ? owner->screen() : this->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void TFormHelp::applyLimits()
+{
+    // No maximum height of its own; only the screen's available height, so Close stays reachable.
+    const QRect available = availableArea(nullptr);
+    const int maximumHeight = available.isEmpty() ? QWIDGETSIZE_MAX : available.height();
+    applyClientLimits(this, clientLimits(QSize(kOuterSize.width(), kMinimumOuterHeight),
+                                         QSize(kOuterSize.width(), maximumHeight), frame_));
+}
+
+void TFormHelp::updateFrame()
+{
+    frame_ = trustedFrame(frameExtra(this), frame_);
+    applyLimits();
 }
 
 void TFormHelp::resizeEvent(QResizeEvent* event)
@@ -151,20 +169,20 @@ void TFormHelp::resizeEvent(QResizeEvent* event)
     MemoHelp->setGeometry(0, 0, width(), std::max(0, height() - 40));
     ButtonClose->move(129, height() - 32);
     if (isVisible())
-        applyLimits(frameExtra(this));
+        updateFrame();
 }
 
 void TFormHelp::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     if (isVisible())
-        applyLimits(frameExtra(this));
+        updateFrame();
 }
 
 void TFormHelp::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    applyLimits(frameExtra(this));
+    updateFrame();
 }
 
 } // namespace vorlane

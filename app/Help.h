@@ -26,9 +26,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void applyLimits(QSize frame);
+    void applyLimits();
+    void updateFrame();
+    QRect availableArea(const QWidget* owner) const;
 
     bool shownBefore_ = false;
+    QSize frame_;  // the last frame the window system reported that can be right
 };
 
 // The one help window, from program start to program end.

@@ -49,6 +49,8 @@ public:
     void btnOpenClick();
     void btnSaveAsClick();
     void ResizeNRecenter();
+    // Opens a file chosen outside the command's dialog (start-up, a drop) as if chosen in it.
+    void openChosenFile(const QString& name);
 
     // Paints the whole window now: commands block the event loop, so nothing else would.
     void Refresh();
@@ -59,6 +61,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QString FCurrentFile;
@@ -92,6 +96,9 @@ private:
     std::optional<TImageKind> rawKindForSave();
 
     void applyWindowLimits();
+    void addShortcuts();
+
+    QSize frame_;  // the last frame the window system reported that can be right
 
     friend struct TMainFormTestAccess;
 };

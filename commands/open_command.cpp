@@ -14,27 +14,35 @@ void TMainForm::btnOpenClick()
         OpenDialog->FilterIndex = imageKindInfo(*kind).filterIndex;
 
     if (OpenDialog->Execute()) {
-        // The current file changes before it is examined: the Save command measures it even
-        // when it is refused or fails to load.
-        FCurrentFile = OpenDialog->FileName;
-        if (std::optional<TImageKind> kind = kindFromExtension(extensionOf(FCurrentFile.toStdString()))) {
-            if (*kind == ikLogoRaw) {
-                // The probe only asks the file system, so read-only and shared files open too.
-                kind = rawKindFromLength(probeFileSize(fileSystemName(FCurrentFile)));
-                if (!kind) {
-                    showInformation(this, "Error opening the RAW file: wrong size.");
-                    return;
-                }
+        openChosenFile(OpenDialog->FileName);
+        return;
+    }
+    StatusBar1->setPanelText(FCurrentFile);
+    ResizeNRecenter();
+}
+
+void TMainForm::openChosenFile(const QString& name)
+{
+    // The current file changes before it is examined: the Save command measures it even
+    // when it is refused or fails to load.
+    FCurrentFile = name;
+    if (std::optional<TImageKind> kind = kindFromExtension(extensionOf(FCurrentFile.toStdString()))) {
+        if (*kind == ikLogoRaw) {
+            // The probe only asks the file system, so read-only and shared files open too.
+            kind = rawKindFromLength(probeFileSize(fileSystemName(FCurrentFile)));
+            if (!kind) {
+                showInformation(this, "Error opening the RAW file: wrong size.");
+                return;
             }
-            FLoadPath[*kind] = FCurrentFile;
-            switch (*kind) {
-            case ikBmp: LoadBmp(); break;
-            case ikLogoRaw: LoadLogoRaw(); break;
-            case ikLogoPak: LoadLogoPak(); break;
-            case ikScreenStr: LoadScreenStr(); break;
-            case ikFontPc: LoadFontPc(); break;
-            case ikSkyRaw: LoadSkyRaw(); break;
-            }
+        }
+        FLoadPath[*kind] = FCurrentFile;
+        switch (*kind) {
+        case ikBmp: LoadBmp(); break;
+        case ikLogoRaw: LoadLogoRaw(); break;
+        case ikLogoPak: LoadLogoPak(); break;
+        case ikScreenStr: LoadScreenStr(); break;
+        case ikFontPc: LoadFontPc(); break;
+        case ikSkyRaw: LoadSkyRaw(); break;
         }
     }
     StatusBar1->setPanelText(FCurrentFile);
