@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/Main.h"
 #include "app/form_font.h"
 #include "app/window_fit.h"
 
@@ -81,7 +82,8 @@ QString helpText()
     return t.join('\n');
 }
 
-TFormHelp::TFormHelp(QWidget* parent) : QWidget(parent, Qt::Window)
+TFormHelp::TFormHelp(QWidget* parent)
+    : QWidget(parent, Qt::Window), frame_(QSize(kOuterSize.width(), kMinimumOuterHeight), QSize(kOuterSize.width(), QWIDGETSIZE_MAX))
 {
     setWindowTitle("   Help");
     // Closing the help window only hides it, and it never keeps the program running.
@@ -128,11 +130,14 @@ void TFormHelp::showOver(QWidget* owner)
     if (!shownBefore_ && owner) {
         // Its own frame is unknown until the window system has shown it once; it will get the
         // same frame as the main window.
-        frame_ = trustedFrame(frameExtra(owner), frame_);
-        applyLimits();
-        const QSize outer = size() + frame_;
-        const QRect centred(centreOver(owner->frameGeometry(), outer), outer);
-        move(keepWithin(centred, availableArea(owner)).topLeft());
+        const auto* mainForm = qobject_cast<const TMainForm*>(owner);
+        const QMargins ownerFrame = mainForm ? mainForm->takenFrame() : trustedFrame(frameMargins(owner), QMargins());
+        frame_.assume(ownerFrame);
+        setLimits();
+        frame_.applyLimits(this);
+        const QSize outer = size() + frame_.extent();
+        const QRect centred(centreOver(owner->geometry().marginsAdded(ownerFrame), outer), outer);
+        frame_.place(this, keepWithin(centred, availableArea()));
     }
     shownBefore_ = true;
     show();
@@ -140,25 +145,24 @@ void TFormHelp::showOver(QWidget* owner)
     activateWindow();
 }
 
-QRect TFormHelp::availableArea(const QWidget* owner) const
+QRect TFormHelp::availableArea() const
 {
-    const QScreen* screen = owner ? owner->screen() : this->screen();
+    const QScreen* screen = MainForm ? MainForm->screen() : this->screen();
     return screen ? screen->availableGeometry() : QRect();
 }
 
-void TFormHelp::applyLimits()
+void TFormHelp::setLimits()
 {
     // No maximum height of its own; only the screen's available height, so Close stays reachable.
-    const QRect available = availableArea(nullptr);
+    const QRect available = availableArea();
     const int maximumHeight = available.isEmpty() ? QWIDGETSIZE_MAX : available.height();
-    applyClientLimits(this, clientLimits(QSize(kOuterSize.width(), kMinimumOuterHeight),
-                                         QSize(kOuterSize.width(), maximumHeight), frame_));
+    frame_.setOuterLimits(QSize(kOuterSize.width(), kMinimumOuterHeight), QSize(kOuterSize.width(), maximumHeight));
 }
 
 void TFormHelp::updateFrame()
 {
-    frame_ = trustedFrame(frameExtra(this), frame_);
-    applyLimits();
+    setLimits();
+    frame_.update(this, availableArea());
 }
 
 void TFormHelp::resizeEvent(QResizeEvent* event)
@@ -183,6 +187,10 @@ void TFormHelp::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     updateFrame();
+    frame_.watchAfterShow(this, [this] {
+        setLimits();
+        return availableArea();
+    });
 }
 
 } // namespace vorlane

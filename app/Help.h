@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "app/window_fit.h"
+
 namespace vorlane {
 
 class TFormHelp : public QWidget {
@@ -26,12 +28,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void applyLimits();
+    void setLimits();
     void updateFrame();
-    QRect availableArea(const QWidget* owner) const;
+    QRect availableArea() const;
 
     bool shownBefore_ = false;
-    QSize frame_;  // the last frame the window system reported that can be right
+    WindowFrame frame_;
 };
 
 // The one help window, from program start to program end.

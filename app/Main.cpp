@@ -22,7 +22,9 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
+constexpr QPoint kStartPosition(247, 176);
 constexpr QSize kMinimumOuter(366, 366);
+constexpr QSize kUnbounded(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 constexpr QSize kClientSize(358, 339);
 constexpr int kStatusBarHeight = 19;
 
@@ -41,7 +43,8 @@ QIcon helpGlyph()
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent, Qt::Window),
       OpenDialog(std::make_unique<TOpenDialog>(this)),
-      SaveDialog(std::make_unique<TSaveDialog>(this))
+      SaveDialog(std::make_unique<TSaveDialog>(this)),
+      frame_(kMinimumOuter, kUnbounded)
 {
     setWindowTitle("   Vorlane v2.0");
     QPalette pal = palette();
@@ -49,7 +52,7 @@ TMainForm::TMainForm(QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
     setFont(formFont(11));
-    move(247, 176);
+    move(kStartPosition);
     resize(kClientSize);
 
     Gauge = new TGauge(this);
@@ -128,20 +131,17 @@ void TMainForm::ResizeNRecenter()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 0, 0);
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    frame_ = trustedFrame(frameExtra(this), frame_);
     const QSize request = fitRequest(SourceImage->width(), SourceImage->height(), screenRect.width(),
                                      screenRect.height(), scrollBarExtent(SourceBox));
-    setOuterWidth(this, request.width(), frame_);
-    setOuterHeight(this, request.height(), frame_);
+    setOuterWidth(this, request.width(), frame_.extent());
+    setOuterHeight(this, request.height(), frame_.extent());
     // What the window really got, after its minimum size.
-    const QSize outer = size() + frame_;
+    const QSize outer = size() + frame_.extent();
     const QRect centred(screenRect.left() + centredEdge(screenRect.width(), outer.width()),
                         screenRect.top() + centredEdge(screenRect.height(), outer.height()), outer.width(),
                         outer.height());
     // Panels the desktop keeps on the screen must not cover the caption or the status bar.
-    const QRect placed = keepWithin(centred, available);
-    move(placed.left(), y());
-    move(x(), placed.top());
+    frame_.place(this, keepWithin(centred, available));
     // The image shown now starts at its top-left corner, wherever the last one was scrolled to.
     SourceBox->horizontalScrollBar()->setValue(0);
     SourceBox->verticalScrollBar()->setValue(0);
@@ -171,6 +171,15 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     applyWindowLimits();
+    if (!shownBefore_) {
+        // The start place, held while the window manager's frame arrives.
+        frame_.adopt(this, QRect(kStartPosition, kMinimumOuter));
+        shownBefore_ = true;
+    }
+    frame_.watchAfterShow(this, [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    });
 }
 
 void TMainForm::applyWindowLimits()
@@ -178,8 +187,8 @@ void TMainForm::applyWindowLimits()
     // The frame is known only once the window system shows the window.
     if (!isVisible())
         return;
-    frame_ = trustedFrame(frameExtra(this), frame_);
-    applyClientLimits(this, clientLimits(kMinimumOuter, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), frame_));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    frame_.update(this, screen ? screen->availableGeometry() : QRect());
 }
 
 void TMainForm::addShortcuts()

@@ -15,6 +15,7 @@
 #include "app/gauge.h"
 #include "app/source_view.h"
 #include "app/status_bar.h"
+#include "app/window_fit.h"
 #include "image/game_formats.h"
 #include "image/image_kinds.h"
 
@@ -51,6 +52,9 @@ public:
     void ResizeNRecenter();
     // Opens a file chosen outside the command's dialog (start-up, a drop) as if chosen in it.
     void openChosenFile(const QString& name);
+
+    // The window manager's frame around the window, as far as it is known.
+    const QMargins& takenFrame() const { return frame_.margins(); }
 
     // Paints the whole window now: commands block the event loop, so nothing else would.
     void Refresh();
@@ -98,7 +102,8 @@ private:
     void applyWindowLimits();
     void addShortcuts();
 
-    QSize frame_;  // the last frame the window system reported that can be right
+    WindowFrame frame_;
+    bool shownBefore_ = false;
 
     friend struct TMainFormTestAccess;
 };

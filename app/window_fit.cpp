@@ -1,6 +1,8 @@
 #include "app/window_fit.h"
 
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,11 +18,6 @@ int clampToInt(std::int64_t v)
 }
 
 } // namespace
-
-QSize frameExtra(const QWidget* window)
-{
-    return window->frameGeometry().size() - window->size();
-}
 
 QSize fitRequest(int imageWidth, int imageHeight, int screenWidth, int screenHeight, int scrollBarExtent)
 {
@@ -67,30 +64,105 @@ QRect keepWithin(const QRect& outer, const QRect& available)
             place(outer.top(), outer.height(), available.top(), available.height()), outer.width(), outer.height()};
 }
 
-QSize trustedFrame(QSize reported, QSize lastTrusted)
+QMargins trustedFrame(const QMargins& reported, const QMargins& lastTrusted)
 {
-    auto plausible = [](int extent) { return extent >= 0 && extent <= kLargestFrame; };
-    return plausible(reported.width()) && plausible(reported.height()) ? reported : lastTrusted;
+    auto plausible = [](int side) { return side >= 0 && side <= kLargestFrameSide; };
+    // No frame at all is what a window reports before the window manager has framed it.
+    if (reported.isNull())
+        return lastTrusted;
+    return plausible(reported.left()) && plausible(reported.top()) && plausible(reported.right()) &&
+                   plausible(reported.bottom())
+               ? reported
+               : lastTrusted;
 }
 
-ClientLimits clientLimits(QSize minimumOuter, QSize maximumOuter, QSize frame)
+ClientLimits clientLimits(QSize minimumOuter, QSize maximumOuter, const QMargins& frame)
 {
+    const QSize extent(frame.left() + frame.right(), frame.top() + frame.bottom());
     auto inner = [](int outer, int frameExtent) { return std::max(0, outer - frameExtent); };
-    const QSize minimum(inner(minimumOuter.width(), frame.width()), inner(minimumOuter.height(), frame.height()));
+    const QSize minimum(inner(minimumOuter.width(), extent.width()), inner(minimumOuter.height(), extent.height()));
     // An unbounded side stays unbounded; a bounded one never goes below the minimum.
     auto bound = [&](int outer, int frameExtent, int least) {
         return outer >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : std::max(inner(outer, frameExtent), least);
     };
-    return {minimum, QSize(bound(maximumOuter.width(), frame.width(), minimum.width()),
-                           bound(maximumOuter.height(), frame.height(), minimum.height()))};
+    return {minimum, QSize(bound(maximumOuter.width(), extent.width(), minimum.width()),
+                           bound(maximumOuter.height(), extent.height(), minimum.height()))};
 }
 
-void applyClientLimits(QWidget* window, const ClientLimits& limits)
+QMargins frameMargins(const QWidget* window)
 {
+    // The platform window asks the window system; the widget's own frame geometry is brought up
+    // to date only by move and resize events, which may never come.
+    if (const QWindow* handle = window->windowHandle())
+        return handle->frameMargins();
+    const QRect outer = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+            outer.bottom() - client.bottom()};
+}
+
+void WindowFrame::setOuterLimits(QSize minimumOuter, QSize maximumOuter)
+{
+    minimumOuter_ = minimumOuter;
+    maximumOuter_ = maximumOuter;
+}
+
+void WindowFrame::applyLimits(QWidget* window) const
+{
+    const ClientLimits limits = clientLimits(minimumOuter_, maximumOuter_, frame_);
     if (window->minimumSize() != limits.minimum)
         window->setMinimumSize(limits.minimum);
     if (window->maximumSize() != limits.maximum)
         window->setMaximumSize(limits.maximum);
+}
+
+void WindowFrame::update(QWidget* window, const QRect& available)
+{
+    const QMargins frame = trustedFrame(frameMargins(window), frame_);
+    if (frame != frame_ && placed_)
+        replacePending_ = true;
+    frame_ = frame;
+    applyLimits(window);
+    // Configure events that lag behind the program's own resize can report an old size for a
+    // moment, so the new frame is applied once the window is back at the size it was placed
+    // at; a window at another size after that has been resized by the user.
+    if (replacePending_ && window->size() == placedClientSize_) {
+        replacePending_ = false;
+        place(window, keepWithin(placedOuter_, available));
+    }
+}
+
+void WindowFrame::watchAfterShow(QWidget* window, std::function<QRect()> available)
+{
+    constexpr int kTicks = 50;
+    constexpr int kIntervalMs = 100;
+    if (!watch_) {
+        watch_ = new QTimer(window);
+        watch_->setInterval(kIntervalMs);
+        QObject::connect(watch_, &QTimer::timeout, window, [this, window, available = std::move(available)] {
+            if (window->isVisible())
+                update(window, available());
+            if (--watchTicks_ <= 0) {
+                watch_->stop();
+                replacePending_ = false;
+            }
+        });
+    }
+    watchTicks_ = kTicks;
+    watch_->start();
+}
+
+void WindowFrame::place(QWidget* window, const QRect& outer)
+{
+    window->setGeometry(outer.marginsRemoved(frame_));
+    adopt(window, outer);
+}
+
+void WindowFrame::adopt(const QWidget* window, const QRect& outer)
+{
+    placed_ = true;
+    placedOuter_ = outer;
+    placedClientSize_ = window->size();
 }
 
 void setOuterWidth(QWidget* window, int width, QSize frame)
