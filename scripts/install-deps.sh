@@ -7,9 +7,11 @@ packages=(
   qt6-base-dev libgl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  desktop-file-utils shared-mime-info
 )
+# The virtual X server, window manager and tools that scripts/screenshots.sh drives.
 if [ "${VORLANE_WITH_X:-0}" = 1 ]; then
-  packages+=(xvfb xauth)
+  packages+=(xvfb xauth openbox xdotool imagemagick x11-utils)
 fi
 
 missing=()
