@@ -2,9 +2,11 @@
 
 #include <QFont>
 #include <QPalette>
+#include <QScreen>
 
 #include <algorithm>
 
+#include "app/Main.h"
 #include "app/form_font.h"
 #include "app/window_fit.h"
 
@@ -80,7 +82,8 @@ QString helpText()
     return t.join('\n');
 }
 
-TFormHelp::TFormHelp(QWidget* parent) : QWidget(parent, Qt::Window)
+TFormHelp::TFormHelp(QWidget* parent)
+    : QWidget(parent, Qt::Window), frame_(QSize(kOuterSize.width(), kMinimumOuterHeight), QSize(kOuterSize.width(), QWIDGETSIZE_MAX))
 {
     setWindowTitle("   Help");
     // Closing the help window only hides it, and it never keeps the program running.
@@ -127,9 +130,14 @@ void TFormHelp::showOver(QWidget* owner)
     if (!shownBefore_ && owner) {
         // Its own frame is unknown until the window system has shown it once; it will get the
         // same frame as the main window.
-        const QSize frame = frameExtra(owner);
-        applyLimits(frame);
-        move(centreOver(owner->frameGeometry(), size() + frame));
+        const auto* mainForm = qobject_cast<const TMainForm*>(owner);
+        const QMargins ownerFrame = mainForm ? mainForm->takenFrame() : trustedFrame(frameMargins(owner), QMargins());
+        frame_.assume(ownerFrame);
+        setLimits();
+        frame_.applyLimits(this);
+        const QSize outer = size() + frame_.extent();
+        const QRect centred(centreOver(owner->geometry().marginsAdded(ownerFrame), outer), outer);
+        frame_.place(this, keepWithin(centred, availableArea()));
     }
     shownBefore_ = true;
     show();
@@ -137,10 +145,24 @@ void TFormHelp::showOver(QWidget* owner)
     activateWindow();
 }
 
-void TFormHelp::applyLimits(QSize frame)
+QRect TFormHelp::availableArea() const
 {
-    applyOuterLimits(this, QSize(kOuterSize.width(), kMinimumOuterHeight), QSize(kOuterSize.width(), QWIDGETSIZE_MAX),
-                     frame);
+    const QScreen* screen = MainForm ? MainForm->screen() : this->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void TFormHelp::setLimits()
+{
+    // No maximum height of its own; only the screen's available height, so Close stays reachable.
+    const QRect available = availableArea();
+    const int maximumHeight = available.isEmpty() ? QWIDGETSIZE_MAX : available.height();
+    frame_.setOuterLimits(QSize(kOuterSize.width(), kMinimumOuterHeight), QSize(kOuterSize.width(), maximumHeight));
+}
+
+void TFormHelp::updateFrame()
+{
+    setLimits();
+    frame_.update(this, availableArea());
 }
 
 void TFormHelp::resizeEvent(QResizeEvent* event)
@@ -151,20 +173,24 @@ void TFormHelp::resizeEvent(QResizeEvent* event)
     MemoHelp->setGeometry(0, 0, width(), std::max(0, height() - 40));
     ButtonClose->move(129, height() - 32);
     if (isVisible())
-        applyLimits(frameExtra(this));
+        updateFrame();
 }
 
 void TFormHelp::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     if (isVisible())
-        applyLimits(frameExtra(this));
+        updateFrame();
 }
 
 void TFormHelp::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    applyLimits(frameExtra(this));
+    updateFrame();
+    frame_.watchAfterShow(this, [this] {
+        setLimits();
+        return availableArea();
+    });
 }
 
 } // namespace vorlane

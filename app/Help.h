@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "app/window_fit.h"
+
 namespace vorlane {
 
 class TFormHelp : public QWidget {
@@ -26,9 +28,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void applyLimits(QSize frame);
+    void setLimits();
+    void updateFrame();
+    QRect availableArea() const;
 
     bool shownBefore_ = false;
+    WindowFrame frame_;
 };
 
 // The one help window, from program start to program end.

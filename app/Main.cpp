@@ -1,12 +1,19 @@
 #include "app/Main.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
 
 #include "app/Help.h"
 #include "app/form_font.h"
+#include "app/outside_files.h"
 #include "app/window_fit.h"
 
 namespace vorlane {
@@ -15,7 +22,9 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
+constexpr QPoint kStartPosition(247, 176);
 constexpr QSize kMinimumOuter(366, 366);
+constexpr QSize kUnbounded(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 constexpr QSize kClientSize(358, 339);
 constexpr int kStatusBarHeight = 19;
 
@@ -34,7 +43,8 @@ QIcon helpGlyph()
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent, Qt::Window),
       OpenDialog(std::make_unique<TOpenDialog>(this)),
-      SaveDialog(std::make_unique<TSaveDialog>(this))
+      SaveDialog(std::make_unique<TSaveDialog>(this)),
+      frame_(kMinimumOuter, kUnbounded)
 {
     setWindowTitle("   Vorlane v2.0");
     QPalette pal = palette();
@@ -42,7 +52,7 @@ TMainForm::TMainForm(QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
     setFont(formFont(11));
-    move(247, 176);
+    move(kStartPosition);
     resize(kClientSize);
 
     Gauge = new TGauge(this);
@@ -84,6 +94,8 @@ TMainForm::TMainForm(QWidget* parent)
     StatusBar1->setGeometry(0, kClientSize.height() - kStatusBarHeight, kClientSize.width(), kStatusBarHeight);
 
     setTabOrder(btnOpen, btnSaveAs);
+    addShortcuts();
+    setAcceptDrops(true);
     // Set only now, so the first layout does not count as a resize of the box.
     SourceBox->OnResize = [this] { SourceBoxResize(); };
 
@@ -118,14 +130,21 @@ void TMainForm::ResizeNRecenter()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 0, 0);
+    const QRect available = screen ? screen->availableGeometry() : QRect();
     const QSize request = fitRequest(SourceImage->width(), SourceImage->height(), screenRect.width(),
-                                     screenRect.height());
-    setOuterWidth(this, request.width());
-    setOuterHeight(this, request.height());
+                                     screenRect.height(), scrollBarExtent(SourceBox));
+    setOuterWidth(this, request.width(), frame_.extent());
+    setOuterHeight(this, request.height(), frame_.extent());
     // What the window really got, after its minimum size.
-    const QSize outer = frameGeometry().size();
-    move(screenRect.left() + centredEdge(screenRect.width(), outer.width()), y());
-    move(x(), screenRect.top() + centredEdge(screenRect.height(), outer.height()));
+    const QSize outer = size() + frame_.extent();
+    const QRect centred(screenRect.left() + centredEdge(screenRect.width(), outer.width()),
+                        screenRect.top() + centredEdge(screenRect.height(), outer.height()), outer.width(),
+                        outer.height());
+    // Panels the desktop keeps on the screen must not cover the caption or the status bar.
+    frame_.place(this, keepWithin(centred, available));
+    // The image shown now starts at its top-left corner, wherever the last one was scrolled to.
+    SourceBox->horizontalScrollBar()->setValue(0);
+    SourceBox->verticalScrollBar()->setValue(0);
 }
 
 void TMainForm::Refresh()
@@ -152,13 +171,55 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     applyWindowLimits();
+    if (!shownBefore_) {
+        // The start place, held while the window manager's frame arrives.
+        frame_.adopt(this, QRect(kStartPosition, kMinimumOuter));
+        shownBefore_ = true;
+    }
+    frame_.watchAfterShow(this, [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    });
 }
 
 void TMainForm::applyWindowLimits()
 {
     // The frame is known only once the window system shows the window.
-    if (isVisible())
-        applyOuterLimits(this, kMinimumOuter, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), frameExtra(this));
+    if (!isVisible())
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    frame_.update(this, screen ? screen->availableGeometry() : QRect());
+}
+
+void TMainForm::addShortcuts()
+{
+    // Window-wide keys that press the buttons the user sees, so they run exactly what a click runs.
+    auto bind = [this](const QKeySequence& keys, auto action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { btnOpen->click(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { btnSaveAs->click(); });
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { btnSaveAs->click(); });
+    bind(QKeySequence(Qt::Key_F1), [this] { SpeedButtonHelpClick(); });
+    bind(QKeySequence(Qt::Key_Home), [this] { SourceBox->verticalScrollBar()->triggerAction(QScrollBar::SliderToMinimum); });
+    bind(QKeySequence(Qt::Key_End), [this] { SourceBox->verticalScrollBar()->triggerAction(QScrollBar::SliderToMaximum); });
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QString name = droppedFile(event->mimeData());
+    if (name.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop is over: the drag source is not kept waiting through the load, and
+    // a message box does not run inside the drag.
+    QTimer::singleShot(0, this, [this, name] { openChosenFile(name); });
 }
 
 } // namespace vorlane

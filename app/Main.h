@@ -15,6 +15,7 @@
 #include "app/gauge.h"
 #include "app/source_view.h"
 #include "app/status_bar.h"
+#include "app/window_fit.h"
 #include "image/image_files.h"
 #include "image/image_kinds.h"
 
@@ -49,6 +50,11 @@ public:
     void btnOpenClick();
     void btnSaveAsClick();
     void ResizeNRecenter();
+    // Opens a file chosen outside the command's dialog (start-up, a drop) as if chosen in it.
+    void openChosenFile(const QString& name);
+
+    // The window manager's frame around the window, as far as it is known.
+    const QMargins& takenFrame() const { return frame_.margins(); }
 
     // Paints the whole window now: commands block the event loop, so nothing else would.
     void Refresh();
@@ -59,6 +65,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QString FCurrentFile;
@@ -82,9 +90,6 @@ private:
     void SaveSkyRaw();
     void SavePng();
 
-    // Opens a file chosen in the Open dialog (or given at start, or dropped on the window); false
-    // when it is refused, which ends the command.
-    bool openChosenFile(const QString& name);
 
     // A loader or writer; each kind has one of each, looked up by kind.
     using Command = void (TMainForm::*)();
@@ -104,6 +109,10 @@ private:
     std::optional<std::uint64_t> lastOpenedLength() const;
 
     void applyWindowLimits();
+    void addShortcuts();
+
+    WindowFrame frame_;
+    bool shownBefore_ = false;
 
     friend struct MainFormTestAccess;
 };

@@ -11,8 +11,8 @@ namespace vorlane {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // No display name: the toolkit would append it to every window's caption.
     setApplicationName("Vorlane");
-    setApplicationDisplayName("Vorlane");
     setWindowIcon(QIcon(":/MAINICON"));
 }
 

@@ -22,14 +22,25 @@ QString caseFreePattern(const QString& pattern)
 
 } // namespace
 
-QStringList qtNameFilters(const QString& filter)
+PatternCase systemDialogPatternCase()
+{
+    // The Windows and macOS dialogs ignore letter case and know only "*" and "?".
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return PatternCase::Insensitive;
+#else
+    return PatternCase::Sensitive;
+#endif
+}
+
+QStringList qtNameFilters(const QString& filter, PatternCase patternCase)
 {
     const QStringList parts = filter.split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;
         for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts))
-            patterns << caseFreePattern(pattern.trimmed());
+            patterns << (patternCase == PatternCase::Sensitive ? caseFreePattern(pattern.trimmed())
+                                                                : pattern.trimmed());
         filters << QString("%1 (%2)").arg(parts[i], patterns.join(' '));
     }
     return filters;
@@ -41,7 +52,7 @@ bool TFileDialog::Execute()
         return OnExecute(*this);
 
     QFileDialog dialog(owner_, Title);
-    const QStringList filters = qtNameFilters(Filter);
+    const QStringList filters = qtNameFilters(Filter, systemDialogPatternCase());
     dialog.setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(!saving_ && (Options & ofFileMustExist) ? QFileDialog::ExistingFile
                                                                 : QFileDialog::AnyFile);

@@ -56,8 +56,15 @@ public:
     }
 };
 
+// Whether the dialog in use tells letter case apart when it matches a pattern.
+enum class PatternCase { Sensitive, Insensitive };
+
 // The filter string as name filters for the toolkit's dialog, one per entry, keeping each
-// entry's description and matching its patterns in either letter case.
-QStringList qtNameFilters(const QString& filter);
+// entry's description. A dialog that matches with regard to case gets patterns that match
+// either case ("*.[bB][mM][pP]"); one that ignores case gets the plain patterns ("*.BMP").
+QStringList qtNameFilters(const QString& filter, PatternCase patternCase);
+
+// How the file dialog used on this platform matches patterns.
+PatternCase systemDialogPatternCase();
 
 } // namespace vorlane

@@ -1,9 +1,10 @@
 #include "app/message_box.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 namespace vorlane {
+
+const char* const kMessageTitle = "Vorlane";
 
 std::function<void(const QString&)> InformationBoxHook;
 std::function<bool(const QString&)> QuestionBoxHook;
@@ -15,14 +16,14 @@ void showInformation(QWidget* parent, const QString& text)
         InformationBoxHook(text);
         return;
     }
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    QMessageBox::information(parent, kMessageTitle, text, QMessageBox::Ok);
 }
 
 bool askYesNo(QWidget* parent, const QString& text)
 {
     if (QuestionBoxHook)
         return QuestionBoxHook(text);
-    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+    return QMessageBox::question(parent, kMessageTitle, text,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -32,7 +33,7 @@ void showError(QWidget* parent, const QString& text)
         ErrorBoxHook(text);
         return;
     }
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    QMessageBox::critical(parent, kMessageTitle, text, QMessageBox::Ok);
 }
 
 } // namespace vorlane

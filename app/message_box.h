@@ -9,6 +9,9 @@ class QWidget;
 
 namespace vorlane {
 
+// The caption of every message box.
+extern const char* const kMessageTitle;
+
 // An information box with a single OK button; returns once the user has closed it.
 void showInformation(QWidget* parent, const QString& text);
 // A question with Yes and No; true for Yes.

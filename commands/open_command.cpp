@@ -14,14 +14,15 @@ void TMainForm::btnOpenClick()
     if (const std::optional<TImageKind> kind = kindFromExtension(extensionOf(FCurrentFile.toStdString())))
         OpenDialog->FilterIndex = imageKindInfo(*kind).filterIndex;
 
-    // A refused file ends the command without touching the status bar or the window.
-    if (OpenDialog->Execute() && !openChosenFile(OpenDialog->FileName))
+    if (OpenDialog->Execute()) {
+        openChosenFile(OpenDialog->FileName);
         return;
+    }
     StatusBar1->setPanelText(FCurrentFile);
     ResizeNRecenter();
 }
 
-bool TMainForm::openChosenFile(const QString& name)
+void TMainForm::openChosenFile(const QString& name)
 {
     // The current file changes before it is examined: the Save command measures it even when it
     // is refused or fails to load.
@@ -32,15 +33,17 @@ bool TMainForm::openChosenFile(const QString& name)
         return length = probeFileSize(fileSystemPath(FCurrentFile));
     });
     if (choice.raw && !choice.kind) {
+        // A refused file ends the command without touching the status bar or the window.
         showInformation(this, QString("Cannot open \"%1\".\nError opening the RAW file: wrong size. %2")
                                   .arg(shownName(FCurrentFile), QString::fromStdString(rawLengthReason(length))));
-        return false;
+        return;
     }
     if (choice.kind) {
         FLoadPath[*choice.kind] = FCurrentFile;
         (this->*loaderOf(*choice.kind))();
     }
-    return true;
+    StatusBar1->setPanelText(FCurrentFile);
+    ResizeNRecenter();
 }
 
 TMainForm::Command TMainForm::loaderOf(TImageKind kind)

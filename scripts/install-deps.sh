@@ -10,11 +10,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libspng-dev
+  desktop-file-utils shared-mime-info
 )
 if [ $# -gt 0 ]; then
   packages=("$@")
 elif [ "${VORLANE_WITH_X:-0}" = 1 ]; then
-  packages+=(xvfb xauth)
+  # The virtual X server, window manager and tools that scripts/screenshots.sh drives.
+  packages+=(xvfb xauth openbox xdotool imagemagick x11-utils)
 fi
 
 missing=()

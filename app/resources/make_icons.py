@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the program's two pictures as XPM files: the 32 x 32, 16-colour application icon
-(mainicon.xpm) and the 13 x 17 help button glyph (help_glyph.xpm). Run it from this folder;
-its output is kept in the repository."""
+"""Writes the program's pictures: the 32 x 32, 16-colour application icon as XPM
+(mainicon.xpm, built into the program) and as a Windows icon (mainicon.ico, the executable's
+MAINICON resource), the same picture as PNGs for the desktop's hicolor icon theme
+(icons/hicolor/NxN/apps/vorlane.png), and the 13 x 17 help button glyph (help_glyph.xpm). Run it
+from this folder; its output is kept in the repository."""
+
+import os
+import struct
+import zlib
 
 # The 16-colour palette: one character per colour.
 PALETTE = {
@@ -79,7 +85,81 @@ def help_glyph():
     return rows
 
 
+def rgb(colour):
+    return tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def resample(rows, size):
+    """Area-weighted scaling of a square picture to size x size (RGB tuples): each target pixel
+    averages the source pixels it covers, so whole multiples stay crisp and 16 or 48 stay even."""
+    n = len(rows)
+    pixels = [[rgb(PALETTE[c]) for c in row] for row in rows]
+
+    def weights(i):
+        # Source cells [i * n / size, (i + 1) * n / size) with their overlap, in units of 1/size.
+        lo, hi = i * n, (i + 1) * n
+        return [(s, min(hi, (s + 1) * size) - max(lo, s * size))
+                for s in range(lo // size, min(n, -(-hi // size)))
+                if min(hi, (s + 1) * size) > max(lo, s * size)]
+
+    out = []
+    for y in range(size):
+        row = []
+        wy = weights(y)
+        for x in range(size):
+            wx = weights(x)
+            total = sum(a * b for _, a in wy for _, b in wx)
+            acc = [0, 0, 0]
+            for sy, a in wy:
+                for sx, b in wx:
+                    for k in range(3):
+                        acc[k] += pixels[sy][sx][k] * a * b
+            row.append(tuple((v + total // 2) // total for v in acc))
+        out.append(row)
+    return out
+
+
+def write_png(path, image):
+    height, width = len(image), len(image[0])
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in image)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+           + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(png)
+
+
+def write_ico(path, rows):
+    """A single 32 x 32 image in 16 colours: a 4-bit BMP (height doubled for the AND mask, which
+    is all zero: every pixel opaque) inside an icon directory."""
+    keys = list(PALETTE)
+    size = len(rows)
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in (rgb(PALETTE[k]) for k in keys))
+    xor = b""
+    for row in reversed(rows):  # bottom row first
+        indices = [keys.index(c) for c in row]
+        xor += bytes(indices[i] << 4 | indices[i + 1] for i in range(0, size, 2))
+    mask_row = ((size + 31) // 32) * 4
+    mask = bytes(mask_row * size)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0, len(xor) + len(mask), 0, 0, 16, 0)
+    image = header + table + xor + mask
+    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 16, 0, 1, 4, len(image), 22)
+    with open(path, "wb") as out:
+        out.write(directory + image)
+
+
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+
 if __name__ == "__main__":
-    write_xpm("mainicon.xpm", "mainicon", main_icon(), PALETTE)
+    icon = main_icon()
+    write_xpm("mainicon.xpm", "mainicon", icon, PALETTE)
+    write_ico("mainicon.ico", icon)
+    for size in ICON_SIZES:
+        write_png(f"icons/hicolor/{size}x{size}/apps/vorlane.png", resample(icon, size))
     write_xpm("help_glyph.xpm", "help_glyph", help_glyph(),
               {".": "#A6CAF0", "p": "#400040", "b": "#0060FF"})

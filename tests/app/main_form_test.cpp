@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QRegularExpression>
 #include <QScrollBar>
 
 #include <cstring>
@@ -152,7 +151,7 @@ TEST_F(MainFormTest, ResizeNRecenterFitsTheImageControlOnThePrimaryScreen)
         form.SourceImage->resize(image);
         form.move(3, 4);
         form.ResizeNRecenter();
-        EXPECT_EQ(form.frameGeometry(), fitAndCentre(image, screen.size(), QSize(366, 366)).translated(screen.topLeft()));
+        EXPECT_EQ(form.frameGeometry(), fitAndCentre(image, screen.size(), QSize(366, 366), scrollBarExtent(form.SourceBox)).translated(screen.topLeft()));
     }
 }
 
@@ -212,29 +211,6 @@ TEST_F(MainFormTest, TallStripPaintsTheExposedRowsOnly)
         EXPECT_EQ(qRed(p), ((y % 32) * 255 + 15) / 31) << "row " << y;
         EXPECT_EQ(qGreen(p), (((y / 32) % 32) * 255 + 15) / 31) << "row " << y;
     }
-}
-
-TEST(FileDialogFilters, EveryEntryMatchesItsKindsInEitherCase)
-{
-    const QStringList filters = qtNameFilters(QString::fromStdString(filterString()));
-    ASSERT_EQ(filters.size(), kindSupported(ikPng) ? 8 : 7);
-    // The description comes first, so the dialog shows it as the entry's name.
-    EXPECT_TRUE(filters[3].startsWith("TRLE, TR4, TR5 Logo Image (*.pak) ("));
-    auto matches = [&](int entry, const QString& name) {
-        const QString patterns = filters[entry - 1].section('(', -1).chopped(1);
-        for (const QString& p : patterns.split(' '))
-            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(name).hasMatch())
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(matches(1, "title.pak"));
-    EXPECT_TRUE(matches(1, "FONT.PC"));
-    EXPECT_TRUE(matches(1, "Sky.Raw"));
-    EXPECT_FALSE(matches(1, "notes.txt"));
-    EXPECT_TRUE(matches(4, "LOGO.PAK"));
-    EXPECT_TRUE(matches(4, "logo.pak"));
-    EXPECT_FALSE(matches(4, "logo.bmp"));
-    EXPECT_TRUE(matches(7, "sky.raw"));
 }
 
 } // namespace

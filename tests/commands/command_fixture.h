@@ -229,7 +229,7 @@ protected:
     QRect fitted() const
     {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        return fitAndCentre(form.SourceImage->size(), screen.size(), QSize(366, 366)).translated(screen.topLeft());
+        return fitAndCentre(form.SourceImage->size(), screen.size(), QSize(366, 366), scrollBarExtent(form.SourceBox)).translated(screen.topLeft());
     }
 
     QTemporaryDir dir;

@@ -75,7 +75,7 @@ TEST_F(OpenCommandTest, OpensEveryKind)
         EXPECT_EQ(Access::loadPath(f, c.kind), file);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         EXPECT_EQ(f.frameGeometry(),
-                  fitAndCentre(c.size, screen.size(), QSize(366, 366)).translated(screen.topLeft()));
+                  fitAndCentre(c.size, screen.size(), QSize(366, 366), scrollBarExtent(f.SourceBox)).translated(screen.topLeft()));
     }
 }
 

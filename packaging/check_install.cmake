@@ -1,0 +1,92 @@
+# Installs the build into a fresh staging folder with DESTDIR, as a package build does, and checks
+# what a desktop needs is where it looks for it. Run by CTest:
+#   cmake -DBUILD_DIR=<build> -DSTAGE=<folder> -DGUI=ON|OFF -P check_install.cmake
+file(REMOVE_RECURSE "${STAGE}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE} ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+set(root "${STAGE}/usr")
+
+set(expected bin/vorlane-convert share/man/man1/vorlane-convert.1)
+if(GUI)
+  list(APPEND expected bin/vorlane share/applications/vorlane.desktop share/mime/packages/vorlane.xml)
+  foreach(size 16 32 48 64 128 256)
+    list(APPEND expected share/icons/hicolor/${size}x${size}/apps/vorlane.png)
+  endforeach()
+endif()
+foreach(path ${expected})
+  if(NOT EXISTS "${root}/${path}")
+    message(FATAL_ERROR "not installed: /usr/${path}")
+  endif()
+endforeach()
+
+foreach(program vorlane-convert vorlane)
+  if(EXISTS "${root}/bin/${program}")
+    file(GET_RUNTIME_DEPENDENCIES EXECUTABLES "${root}/bin/${program}" RESOLVED_DEPENDENCIES_VAR deps
+         UNRESOLVED_DEPENDENCIES_VAR missing)
+    if(missing)
+      message(FATAL_ERROR "${program} needs libraries that cannot be found: ${missing}")
+    endif()
+  endif()
+endforeach()
+
+# Each icon is a PNG of the size its folder names.
+if(GUI)
+  foreach(size 16 32 48 64 128 256)
+    file(READ "${root}/share/icons/hicolor/${size}x${size}/apps/vorlane.png" head LIMIT 24 HEX)
+    string(SUBSTRING "${head}" 0 16 signature)
+    string(SUBSTRING "${head}" 32 16 dimensions)
+    math(EXPR hex_size "${size}" OUTPUT_FORMAT HEXADECIMAL)
+    string(REPLACE "0x" "" hex_size "${hex_size}")
+    string(LENGTH "${hex_size}" digits)
+    math(EXPR pad "8 - ${digits}")
+    string(REPEAT "0" ${pad} zeros)
+    set(side "${zeros}${hex_size}")
+    if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT dimensions STREQUAL "${side}${side}")
+      message(FATAL_ERROR "icon ${size}x${size} is not a ${size} x ${size} PNG (${head})")
+    endif()
+  endforeach()
+
+  # The desktop entry, when the validator is there.
+  find_program(VALIDATE desktop-file-validate)
+  if(VALIDATE)
+    execute_process(COMMAND ${VALIDATE} "${root}/share/applications/vorlane.desktop"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT result EQUAL 0 OR out MATCHES "error")
+      message(FATAL_ERROR "desktop-file-validate: ${out}")
+    endif()
+  else()
+    message(STATUS "desktop-file-validate not installed: the desktop entry was not validated")
+  endif()
+
+  # The MIME package, when the database tool is there: it must parse, and ".raw" must weigh less
+  # than the default so the camera format keeps the name.
+  find_program(UPDATE_MIME update-mime-database)
+  if(UPDATE_MIME)
+    execute_process(COMMAND ${UPDATE_MIME} "${root}/share/mime" RESULT_VARIABLE result ERROR_VARIABLE out)
+    file(READ "${root}/share/mime/globs2" globs)
+    foreach(line "10:image/x-tomb-raider-raw:*.raw" "50:image/x-tomb-raider-logo-pak:*.pak"
+                 "50:image/x-tomb-raider-screen-pack:*.str" "50:image/x-tomb-raider-font:*.pc")
+      string(FIND "${globs}" "${line}" at)
+      if(NOT result EQUAL 0 OR at EQUAL -1)
+        message(FATAL_ERROR "MIME package: ${line} not in the database (${out})")
+      endif()
+    endforeach()
+    # Every type the desktop entry opens is a standard one or one the package defines.
+    file(STRINGS "${root}/share/applications/vorlane.desktop" mime_line REGEX "^MimeType=")
+    string(REGEX MATCHALL "[a-z]+/[a-z0-9.+-]+" types "${mime_line}")
+    foreach(type ${types})
+      if(type AND NOT type MATCHES "^image/(bmp|png)$")
+        string(FIND "${globs}" ":${type}:" at)
+        if(at EQUAL -1)
+          message(FATAL_ERROR "the desktop entry opens ${type}, which the MIME package does not define")
+        endif()
+      endif()
+    endforeach()
+  else()
+    message(STATUS "update-mime-database not installed: the MIME package was not checked")
+  endif()
+endif()
+message(STATUS "install layout as expected under ${root}")
