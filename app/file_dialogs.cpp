@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "image/kind_rules.h"
+
 namespace vorlane {
 
 namespace {
@@ -18,6 +20,14 @@ QString caseFreePattern(const QString& pattern)
             out += c;
     }
     return out;
+}
+
+// The suffix a name typed without one takes: the chosen entry's, as the save command's own rule
+// gives it, so the dialog's overwrite prompt asks about the file that will be written.
+QString suffixForEntry(int filterIndex, const QString& defaultExt)
+{
+    const std::string named = withChosenExtension("x", filterIndex, defaultExt.toStdString());
+    return QString::fromStdString(named).mid(2);
 }
 
 } // namespace
@@ -62,7 +72,16 @@ bool TFileDialog::Execute()
     dialog.setNameFilters(filters);
     if (FilterIndex >= 1 && FilterIndex <= filters.size())
         dialog.selectNameFilter(filters[FilterIndex - 1]);
-    dialog.setDefaultSuffix(DefaultExt);
+    dialog.setDefaultSuffix(saving_ ? suffixForEntry(FilterIndex, DefaultExt) : DefaultExt);
+    if (saving_)
+        // The signal carries the entry as shown, which may leave its patterns out.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& shown) {
+            int chosen = 0;
+            for (qsizetype i = 0; i < filters.size() && chosen == 0; ++i)
+                if (filters[i] == shown || filters[i].startsWith(shown + " ("))
+                    chosen = static_cast<int>(i) + 1;
+            dialog.setDefaultSuffix(suffixForEntry(chosen, DefaultExt));
+        });
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
 

@@ -27,6 +27,8 @@ void TMainForm::openChosenFile(const QString& name)
     // The current file changes before it is examined: the Save command measures it even when it
     // is refused or fails to load.
     FCurrentFile = name;
+    // As the dialog holds it after a choice, so the Save command presets from it.
+    OpenDialog->FileName = name;
     std::uint64_t length = 0;
     const KindChoice choice = kindForOpening(FCurrentFile.toStdString(), [&] {
         // The probe only asks the file system, so read-only and shared files open too.
