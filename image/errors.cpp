@@ -18,8 +18,12 @@ std::string fileErrorMessage(const char* what, const std::string& path, const st
         }
     }
     std::string message = std::string(what) + " \"" + full + "\".";
-    if (!reason.empty())
-        message += " " + reason;
+    if (!reason.empty()) {
+        message.append(" ").append(reason);
+        // The system's reasons come without a full stop; the message is whole sentences.
+        if (message.back() != '.')
+            message += '.';
+    }
     return message;
 }
 

@@ -229,7 +229,7 @@ TEST_F(FileIo, SymbolicLinkLoopIsRefused)
     fs::create_symlink("b.bmp", dir_ / "a.bmp");
     fs::create_symlink("a.bmp", dir_ / "b.bmp");
     expectRefused<EFCreateError>([&] { safeWriteFile(dir_ / "a.bmp", bytes(std::string("new"))); },
-                                 "\". Too many levels of symbolic links", 2);
+                                 "\". Too many levels of symbolic links.", 2);
     EXPECT_TRUE(fs::is_symlink(dir_ / "a.bmp"));
     EXPECT_TRUE(fs::is_symlink(dir_ / "b.bmp"));
 #endif
@@ -311,7 +311,7 @@ TEST_F(FileIo, TargetTheUserMayNotWriteIsRefusedBeforeWriting)
                 }
                 result |= 1 << batch;
             } catch (const EFCreateError& e) {
-                if (!endsWith(e.what(), "uklogo.pak\". Permission denied"))
+                if (!endsWith(e.what(), "uklogo.pak\". Permission denied."))
                     result |= 4 << batch;
             }
         }
@@ -511,7 +511,7 @@ TEST_F(FileIo, ReadsAndMeasuresWithoutWriteAccess)
         EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + pathToUtf8(dir_ / "gone.bmp") + "\". ", 0), 0u)
             << e.what();
 #ifndef _WIN32
-        EXPECT_TRUE(endsWith(e.what(), "\". No such file or directory")) << e.what();
+        EXPECT_TRUE(endsWith(e.what(), "\". No such file or directory.")) << e.what();
 #endif
     }
 }
