@@ -267,6 +267,32 @@ TEST_F(ConvertTest, SplitNamesSortInPackOrderFromAHundredScreens)
     EXPECT_TRUE(readFile(at("again.str")) == pack);
 }
 
+TEST_F(ConvertTest, InterruptedSplitLeavesNoTemporaryFiles)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "console control events cannot be sent to a program without a console";
+#else
+    writeFile(at("pack.str"), noise(40 * kScreenBytes, 3));
+    auto temporaryIn = [](const fs::path& folder) {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+            if (test::utf8(entry.path().filename()).find(".vorlane-") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const fs::path out = at("out-" + std::to_string(signal));
+        fs::create_directory(out);
+        // Interrupted while its screens are written beside their targets.
+        const int ended = test::runAndSignalWhen(VORLANE_CONVERT_EXE, {"split", path("pack.str"), test::utf8(out)},
+                                                 [&] { return temporaryIn(out); }, signal);
+        EXPECT_EQ(ended, signal) << "ends as the signal would have ended it";
+        EXPECT_FALSE(temporaryIn(out));
+    }
+#endif
+}
+
 TEST_F(ConvertTest, EmptyInputsAndPartialScreensAreRefused)
 {
     makeFixtures();

@@ -13,8 +13,12 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <chrono>
+#include <functional>
+#include <thread>
 extern char** environ;
 #endif
 
@@ -153,6 +157,41 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     std::filesystem::remove(outFile);
     std::filesystem::remove(errFile);
     return result;
+}
+
+// Starts the program, waits until `ready()` holds (checked every millisecond, for at most 30 s),
+// sends the program `signal` and waits for it to end. Returns the signal that ended it, or 0 when
+// it exited by itself.
+inline int runAndSignalWhen(const std::string& program, const std::vector<std::string>& args,
+                            const std::function<bool()>& ready, int signal)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int wait = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &wait, WNOHANG) == pid)
+            return WIFSIGNALED(wait) ? WTERMSIG(wait) : 0;
+        if (ready())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid, signal);
+    waitpid(pid, &wait, 0);
+    return WIFSIGNALED(wait) ? WTERMSIG(wait) : 0;
 }
 
 #endif
