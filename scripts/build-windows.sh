@@ -6,6 +6,8 @@
 #   scripts/build-windows.sh [BUILD_DIR]        (default: build-windows in the checkout)
 #
 # VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default "image;formats;convert").
+# VORLANE_LINUX_CONVERT, the path of a Linux build of vorlane-convert, adds a byte-for-byte
+# comparison of what the two builds write.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$top/build-windows}"
@@ -41,6 +43,12 @@ cmake --build "$build/vorlane" -j"$jobs"
 echo "== tests under wine"
 ctest --test-dir "$build/vorlane" --output-on-failure --timeout 300
 wineserver -w
+
+# With a Linux build of the tool at hand, both must write the same bytes.
+if [ -x "${VORLANE_LINUX_CONVERT:-}" ]; then
+  echo "== the Linux and the Windows vorlane-convert side by side"
+  "$top/scripts/compare-windows.sh" "$VORLANE_LINUX_CONVERT" "$build/vorlane/tools/vorlane-convert/vorlane-convert.exe"
+fi
 
 echo "== package"
 exe="$build/vorlane/tools/vorlane-convert/vorlane-convert.exe"

@@ -20,7 +20,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs"
 
 echo "== Windows cross build, its tests under wine, and the vorlane-convert zip"
-"$top/scripts/build-windows.sh" "$top/build-windows"
+VORLANE_LINUX_CONVERT="$top/build/tools/vorlane-convert/vorlane-convert" \
+  "$top/scripts/build-windows.sh" "$top/build-windows"
 
 if command -v clang++ >/dev/null; then
   echo "== fuzz smoke run"
