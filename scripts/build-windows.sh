@@ -41,7 +41,11 @@ cmake -S "$top" -B "$build/vorlane" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_
 cmake --build "$build/vorlane" -j"$jobs"
 
 echo "== tests under wine"
-ctest --test-dir "$build/vorlane" --output-on-failure --timeout 300
+# Wine's first program in a fresh prefix can fail before it starts while the prefix settles; one
+# program run first takes that start, and a test that failed that way gets one more run.
+wine cmd.exe /c exit >/dev/null 2>&1 || true
+wineserver -w
+ctest --test-dir "$build/vorlane" --output-on-failure --timeout 300 --repeat until-pass:2
 wineserver -w
 
 # With a Linux build of the tool at hand, both must write the same bytes.
