@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every decoded image encodes back (PAK skipped: a level-9 deflate would slow the fuzzer tenfold);
     // screens and fonts must give back exactly the bytes they were read from, zero where none were.
     if (kind != ikLogoPak) {
-        std::vector<std::uint8_t> encoded = encodeImage(kind, bitmap);
+        // The kind's own encoder: a strip of part of a screen is refused by the size check for
+        // saving, but its rows still go out as they came in.
+        const ImageKindInfo& info = imageKindInfo(kind);
+        std::vector<std::uint8_t> encoded = info.encode(info, bitmap, {});
         if (kind == ikScreenStr || kind == ikFontPc) {
             std::size_t expected = kind == ikScreenStr ? file.size() / 1280 * 1280 : 262144;
             if (encoded.size() != expected)
