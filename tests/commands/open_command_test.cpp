@@ -230,6 +230,22 @@ TEST_F(OpenCommandTest, FailedLoadsAreReportedAndChangeNothingOnScreen)
     EXPECT_EQ(form.StatusBar1->panelText(), sky);
 }
 
+TEST_F(OpenCommandTest, AFifoIsRefusedAtOnceNotWaitedOn)
+{
+    // A FIFO has no writer here: opening it to read would wait for ever.
+    for (const char* name : {"pipe.bmp", "pipe.str", "pipe.raw"}) {
+        SCOPED_TRACE(name);
+        errors.clear();
+        informations.clear();
+        const QString fifo = path(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        clickOpen(fifo);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(fifo)) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains("not a regular file")) << errors[0].toStdString();
+    }
+}
+
 TEST_F(OpenCommandTest, ReadOnlyRawFileOpens)
 {
     const QString sky = write("sky.raw", test::skyRaw());
