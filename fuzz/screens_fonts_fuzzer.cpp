@@ -15,12 +15,13 @@ using namespace vorlane;
 
 namespace {
 
-// Packs are made of whole screens by repeating the input, so short inputs still reach the split.
+// Packs are made of whole screens by repeating the input, so short inputs still reach the split;
+// two screens only now and then, since every run moves whole screens.
 void splitAndJoin(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return;
-    const std::size_t screens = 1 + bytes[0] % 2;
+    const std::size_t screens = bytes[0] % 8 == 0 ? 2 : 1;
     std::vector<std::uint8_t> pack(screens * kScreenBytes);
     for (std::size_t i = 0; i < pack.size(); ++i)
         pack[i] = bytes[i % bytes.size()];
