@@ -57,18 +57,23 @@ void TBitmap::changed()
 
 TBitDepth TBitmap::BitDepth() const
 {
-    if (format_.device)
+    return DepthOf(format_);
+}
+
+TBitDepth TBitmap::DepthOf(const BitmapFormat& format)
+{
+    if (format.device)
         return bdDevice;
-    switch (format_.bitsPerPixel) {
+    switch (format.bitsPerPixel) {
     case 1: return bd1Bit;
     case 4: return bd4Bit;
     case 8: return bd8Bit;
     case 16:
-        if (!format_.hasMasks)
+        if (!format.hasMasks)
             return bd15Bit;
-        return format_.masks.green == 0x07E0 ? bd16Bit : bdCustom;
+        return format.masks.green == 0x07E0 ? bd16Bit : bdCustom;
     case 24: return bd24Bit;
-    case 32: return format_.hasMasks ? bdCustom : bd32Bit;
+    case 32: return format.hasMasks ? bdCustom : bd32Bit;
     default: return bdCustom;
     }
 }

@@ -63,6 +63,8 @@ public:
     void SetHeight(int height);
 
     TBitDepth BitDepth() const;
+    // The depth an image stored in `format` has.
+    static TBitDepth DepthOf(const BitmapFormat& format);
     // Converts the pixels into the new depth (bdCustom fails with EInvalidGraphic).
     void SetBitDepth(TBitDepth depth);
 
