@@ -6,6 +6,7 @@
 #include "image/errors.h"
 #include "image/file_io.h"
 #include "image/kind_rules.h"
+#include "image/row_stream.h"
 
 namespace vorlane {
 
@@ -127,9 +128,47 @@ LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBi
     return loaded;
 }
 
+namespace {
+
+// Saves a kind whose file is the image's rows (after a header, for BMP) straight from the
+// bitmap's rows, in gathered writes, without building the file in memory first. False when the
+// image is not one of those (it then goes through encodeImage); the bitmap may have been converted
+// to the kind's depth, as encodeImage would leave it.
+bool saveRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap, const ProgressCallback& progress)
+{
+    const ImageKindInfo& info = imageKindInfo(kind);
+    if (kind != ikBmp && kind != ikLogoRaw && kind != ikSkyRaw && kind != ikScreenStr && kind != ikFontPc)
+        return false;
+    const std::optional<RowTarget> target = inStep(FileStep::Encoding, kind, path, [&]() -> std::optional<RowTarget> {
+        if (std::optional<std::string> message = sizeMismatch(kind, bitmap))
+            throw EInvalidGraphic(*message);
+        if (kind != ikBmp) {
+            bitmap.SetBitDepth(info.depth);
+            if (bitmap.BitDepth() != info.depth)
+                throw EInvalidGraphic(kMsgInvalidPixelFormat);
+        }
+        return rowTargetFor(kind, bitmapRows(bitmap));
+    });
+    if (!target)
+        return false;
+    report(progress, CodecStep::Packed);
+    if (target->swapRedBlue)
+        report(progress, CodecStep::Swapped);
+    RowSource rows = bitmapRows(bitmap);
+    SafeFileWriter writer(path);
+    streamRows(rows, *target, writer.sink());
+    writer.commit();
+    report(progress, CodecStep::Written);
+    return true;
+}
+
+} // namespace
+
 void saveImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
                    const ProgressCallback& progress)
 {
+    if (saveRows(kind, path, bitmap, progress))
+        return;
     const std::vector<std::uint8_t> bytes =
         inStep(FileStep::Encoding, kind, path, [&] { return encodeImage(kind, bitmap, progress); });
     safeWriteFile(path, bytes);
