@@ -83,7 +83,8 @@ protected:
 
 TEST_F(StreamConvertTest, ConversionsInPlaceReadTheOldFileWhole)
 {
-    // The output replaces the input it is read from: the rows must all come from the old file.
+    // The output replaces the input it is read from: the rows must all come from the old file, and
+    // the new one takes its place.
     const Bytes strip = noise(3 * 614400 + 5, 11);  // three screens, more than one block of rows
     writeFile(at("pack.str"), strip);
     EXPECT_EQ(run("--force --input-kind screen-str --kind screen-str " + quoted("pack.str") + " " + quoted("pack.str")), 0);

@@ -202,6 +202,11 @@ bool streamFile(const JobOptions& options, const std::string& input, const std::
                 const TBitmap* alphaSource, SafeWriteBatch* batch)
 {
     const TImageKind inputKind = inputKindFor(input, options.inputKind);
+    // An output that replaces its own input is written once the input is read and closed: some
+    // systems will not replace a file that is still open.
+    std::error_code error;
+    if (fs::equivalent(pathOf(input), pathOf(output), error))
+        return false;
     std::optional<RowSource> source = openRowSource(inputKind, pathOf(input));
     if (!source)
         return false;
