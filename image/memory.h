@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "image/errors.h"
@@ -50,6 +51,17 @@ public:
         if (size >= kHugePageAdviceBytes)
             sys::adviseHugePages(data_.get(), size);
     }
+    UninitialisedBytes(UninitialisedBytes&& other) noexcept
+        : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0))
+    {
+    }
+    UninitialisedBytes& operator=(UninitialisedBytes&& other) noexcept
+    {
+        data_ = std::move(other.data_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+
     std::uint8_t* data() { return data_.get(); }
     const std::uint8_t* data() const { return data_.get(); }
     std::size_t size() const { return size_; }
@@ -57,6 +69,28 @@ public:
 private:
     std::unique_ptr<std::uint8_t[]> data_;
     std::size_t size_ = 0;
+};
+
+// The bytes of a bitmap's pixels: a zero-filled vector handed over by a decoder, or a block left
+// unfilled for a reader that writes every byte of it.
+class PixelStore {
+public:
+    PixelStore() = default;
+    explicit PixelStore(std::vector<std::uint8_t> bytes) : vector_(std::move(bytes)) {}
+    static PixelStore unfilled(std::size_t size)
+    {
+        PixelStore store;
+        store.block_ = UninitialisedBytes(size);
+        return store;
+    }
+
+    std::uint8_t* data() { return block_.size() > 0 ? block_.data() : vector_.data(); }
+    const std::uint8_t* data() const { return block_.size() > 0 ? block_.data() : vector_.data(); }
+    std::size_t size() const { return block_.size() > 0 ? block_.size() : vector_.size(); }
+
+private:
+    std::vector<std::uint8_t> vector_;
+    UninitialisedBytes block_;
 };
 
 } // namespace vorlane

@@ -53,12 +53,10 @@ std::optional<RowSource> headerlessSource(const ImageKindInfo& info, std::uint64
     return source;
 }
 
-// `source` rows [first, first + count) in stored order, read into `buffer` or pointed at in memory.
-const std::uint8_t* storedRows(RowSource& source, std::uint64_t first, std::size_t count, std::uint8_t* buffer)
+// Reads `source` rows [first, first + count) in stored order into `buffer`.
+void readStored(RowSource& source, std::uint64_t first, std::size_t count, std::uint8_t* buffer)
 {
     const std::uint64_t at = source.offset + first * source.stride;
-    if (!source.file)
-        return source.memory + at;
     const std::size_t bytes = count * std::size_t(source.stride);
     std::size_t done = 0;
     while (done < bytes) {
@@ -68,6 +66,14 @@ const std::uint8_t* storedRows(RowSource& source, std::uint64_t first, std::size
                                               "The file became shorter while it was read."));
         done += n;
     }
+}
+
+// `source` rows [first, first + count) in stored order, read into `buffer` or pointed at in memory.
+const std::uint8_t* storedRows(RowSource& source, std::uint64_t first, std::size_t count, std::uint8_t* buffer)
+{
+    if (!source.file)
+        return source.memory + source.offset + first * source.stride;
+    readStored(source, first, count, buffer);
     return buffer;
 }
 
@@ -170,6 +176,26 @@ std::optional<RowTarget> rowTargetFor(TImageKind kind, const RowSource& source, 
         return std::nullopt;
     target.fileBytes = target.header.size() + target.stride * std::uint64_t(source.height);
     return target;
+}
+
+void readRowsInto(RowSource& source, std::uint8_t* store)
+{
+    const std::size_t stride = std::size_t(source.stride);
+    const int height = source.height;
+    if (source.topDown) {
+        readStored(source, 0, std::size_t(height), store);
+        return;
+    }
+    const std::size_t blockRows = std::max<std::size_t>(1, kBlockBytes / stride);
+    for (int top = 0; top < height;) {
+        const int count = int(std::min<std::size_t>(blockRows, std::size_t(height - top)));
+        std::uint8_t* block = store + std::size_t(top) * stride;
+        readStored(source, std::uint64_t(height - top - count), std::size_t(count), block);
+        for (int i = 0, j = count - 1; i < j; ++i, --j)
+            std::swap_ranges(block + std::size_t(i) * stride, block + std::size_t(i + 1) * stride,
+                             block + std::size_t(j) * stride);
+        top += count;
+    }
 }
 
 void streamRows(RowSource& source, const RowTarget& target, SafeFileWriter::Sink& sink)

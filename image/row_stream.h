@@ -62,4 +62,10 @@ std::optional<RowTarget> rowTargetFor(TImageKind kind, const RowSource& source,
 // with EReadError when the input ends early, and as the sink fails.
 void streamRows(RowSource& source, const RowTarget& target, SafeFileWriter::Sink& sink);
 
+// Reads every row of a file source into `store`, top row first, `source.stride` bytes a row, as
+// they lie in the file (red and blue are not exchanged). A bottom-up file is read a block at a
+// time straight into place, then the block's rows are put in order where they are. Fails with
+// EReadError when the file ends early.
+void readRowsInto(RowSource& source, std::uint8_t* store);
+
 } // namespace vorlane

@@ -212,6 +212,41 @@ TEST_F(RowStreamTest, FilesTheWholeLoadMustJudgeAreNotStreamed)
     EXPECT_FALSE(openRowSource(ikScreenStr, dir_ / "missing.str").has_value());
 }
 
+TEST_F(RowStreamTest, LoadingRowsStraightIntoTheBitmapGivesTheDecodedImage)
+{
+    const struct {
+        const char* name;
+        TImageKind kind;
+        Bytes file;
+    } cases[] = {
+        {"logo raw", ikLogoRaw, noise(kLogoPayloadBytes, 21)},
+        {"strip with a tail", ikScreenStr, noise(2 * kScreenBytes + 1279, 22)},
+        {"long font", ikFontPc, noise(kFontPayloadBytes + 3, 23)},
+        // More rows than one block, so the block order and the rows inside blocks both matter.
+        {"bottom-up bmp", ikBmp, bmpFile(641, 1700, 24, false)},
+        {"top-down bmp", ikBmp, bmpFile(5, 9, 8, true, {}, 40)},
+        {"bottom-up masked bmp", ikBmp, bmpFile(3, 4, 16, false, {0xF800, 0x07E0, 0x001F})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap loaded, decoded;
+        std::vector<CodecStep> loadSteps, decodeSteps = {CodecStep::FileRead};
+        const LoadedFile file = loadImageFile(c.kind, put("in", c.file), loaded, [&](CodecStep s) { loadSteps.push_back(s); });
+        decodeImage(c.kind, c.file, decoded, [&](CodecStep s) { decodeSteps.push_back(s); });
+        EXPECT_EQ(loadSteps, decodeSteps);
+        EXPECT_EQ(file.length, c.file.size());
+        EXPECT_EQ(file.head, Bytes(c.file.begin(), c.file.begin() + 16));
+        ASSERT_EQ(loaded.Width(), decoded.Width());
+        ASSERT_EQ(loaded.Height(), decoded.Height());
+        EXPECT_EQ(loaded.BitsPerPixel(), decoded.BitsPerPixel());
+        EXPECT_EQ(loaded.Format().palette, decoded.Format().palette);
+        EXPECT_EQ(loaded.Format().masks, decoded.Format().masks);
+        EXPECT_EQ(loaded.Details().xPelsPerMeter, decoded.Details().xPelsPerMeter);
+        EXPECT_TRUE(Bytes(loaded.Pixels(), loaded.Pixels() + loaded.Stride() * std::size_t(loaded.Height())) ==
+                    Bytes(decoded.Pixels(), decoded.Pixels() + decoded.Stride() * std::size_t(decoded.Height())));
+    }
+}
+
 TEST_F(RowStreamTest, SavingFromTheBitmapWritesWhatEncodeGives)
 {
     struct SaveCase {
