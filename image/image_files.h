@@ -47,12 +47,14 @@ struct LoadedFile {
 };
 
 // Measures the file, refuses a length its kind cannot use, reads what the kind uses and decodes
-// it. Every failure names the file and the step that failed.
+// it. Every failure names the file and the step that failed. An uncompressed BMP, RAW, STR or font
+// that holds all its rows is read straight into the memory that becomes the bitmap's pixels.
 LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
                          const ProgressCallback& progress = {});
 
 // Encodes the image and replaces the file only once all of it is written. Every failure names the
-// file and the step that failed.
+// file and the step that failed. BMP, RAW, STR and font files are written straight from the
+// bitmap's rows, in gathered writes, rather than from a copy of the whole file.
 void saveImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
                    const ProgressCallback& progress = {});
 

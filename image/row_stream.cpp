@@ -15,8 +15,9 @@ namespace vorlane {
 namespace {
 
 // A block of rows is read, transformed and written at once: large enough that system calls cost
-// little, small enough to stay in the cache.
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+// little, small enough to stay in the cache and to cost few page faults when a small file is
+// converted (a batch makes its buffers afresh for every file).
+constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 // The most of a BMP read to find its rows: headers, masks and a full colour table fit many times.
 constexpr std::size_t kBmpHeadBytes = 64 * 1024;
 
@@ -204,19 +205,25 @@ void streamRows(RowSource& source, const RowTarget& target, SafeFileWriter::Sink
         sink.append(std::span<const std::uint8_t>(target.header));
     const std::size_t inStride = std::size_t(source.stride);
     const std::size_t outStride = std::size_t(target.stride);
-    const std::size_t blockRows =
-        std::max<std::size_t>(1, kBlockBytes / std::max(inStride, outStride));
+    const std::size_t blockRows = std::min<std::size_t>(
+        std::size_t(source.height), std::max<std::size_t>(1, kBlockBytes / std::max(inStride, outStride)));
     const int height = source.height;
     const bool converts = target.convertTo.has_value();
     const bool swapOnce = !converts && source.swapRedBlue != target.swapRedBlue;
     // Red and blue are exchanged only in RAW rows, which have no fill, so a block of them is one
     // run of pixels.
 
-    UninitialisedBytes in(source.file ? blockRows * inStride : 0);
-    UninitialisedBytes swapped(converts && source.swapRedBlue ? blockRows * inStride : 0);
+    // Rows read from a file are ours to change in place; a bitmap's rows are only read. Every
+    // buffer is fresh memory, whose first touch costs a page fault per page, so there are as few
+    // as the job allows.
+    const bool ownRows = source.file != nullptr;
+    UninitialisedBytes in(ownRows ? blockRows * inStride : 0);
+    UninitialisedBytes swapped(!ownRows && converts && source.swapRedBlue ? blockRows * inStride : 0);
+    UninitialisedBytes out(converts || (swapOnce && !ownRows) ? blockRows * outStride : 0);
     // Rows written through a conversion keep their fill zero, as a whole save's fresh store does.
-    std::vector<std::uint8_t> out = (converts || swapOnce) ? allocateZeroed(blockRows * outStride)
-                                                           : std::vector<std::uint8_t>();
+    const std::uint64_t pixelBytes = (std::uint64_t(source.width) * std::uint64_t(target.format.bitsPerPixel) + 7) / 8;
+    if (converts && pixelBytes < outStride)
+        std::fill_n(out.data(), out.size(), std::uint8_t{0});
     std::vector<std::span<const std::uint8_t>> parts;
     parts.reserve(blockRows);
 
@@ -224,6 +231,7 @@ void streamRows(RowSource& source, const RowTarget& target, SafeFileWriter::Sink
     // neighbouring stored rows, read in one go, in the order the source stores them.
     for (int done = 0; done < height;) {
         const int count = int(std::min<std::size_t>(blockRows, std::size_t(height - done)));
+        const std::size_t pixels = std::size_t(count) * std::size_t(source.width);
         // Image rows (from the top) of this block: [top, top + count).
         const int top = target.bottomFirst ? height - done - count : done;
         const std::uint64_t firstStored = source.topDown ? std::uint64_t(top) : std::uint64_t(height - top - count);
@@ -232,18 +240,20 @@ void streamRows(RowSource& source, const RowTarget& target, SafeFileWriter::Sink
         if (converts) {
             const std::uint8_t* from = rows;
             if (source.swapRedBlue) {
-                copySwappingRedBlue(rows, swapped.data(), std::size_t(count) * std::size_t(source.width));
-                from = swapped.data();
+                std::uint8_t* to = ownRows ? in.data() : swapped.data();
+                copySwappingRedBlue(rows, to, pixels);
+                from = to;
             }
             convertRows(source.format, from, inStride, *target.convertTo, target.format, out.data(), outStride,
                         source.width, count);
             if (target.swapRedBlue)
-                copySwappingRedBlue(out.data(), out.data(), std::size_t(count) * std::size_t(source.width));
+                copySwappingRedBlue(out.data(), out.data(), pixels);
             rows = out.data();
             stride = outStride;
         } else if (swapOnce) {
-            copySwappingRedBlue(rows, out.data(), std::size_t(count) * std::size_t(source.width));
-            rows = out.data();
+            std::uint8_t* to = ownRows ? in.data() : out.data();
+            copySwappingRedBlue(rows, to, pixels);
+            rows = to;
         }
         // Stored order is the written order when both run the same way; otherwise the rows of the
         // block are written last first, straight from where they lie.

@@ -142,8 +142,13 @@ for job in "${jobs[@]}"; do
   time_it "$job-cp" "cp ${inputs[$job]} out.copy"
   peak "$job-vorlane" "${ours[$job]}"
   stat -c %s "${inputs[$job]}" > "results/$job.size"
+  # Debian's ImageMagick policy refuses images over 16K rows, such as the 100-screen strip.
   if [ -n "${magick_cmd[$job]:-}" ]; then
-    time_it "$job-magick" "${magick_cmd[$job]}" true "${runs[$job]:-20}"
+    if sh -c "${magick_cmd[$job]}" >/dev/null 2>&1; then
+      time_it "$job-magick" "${magick_cmd[$job]}" true "${runs[$job]:-20}"
+    else
+      touch "results/$job-magick.refused"
+    fi
   fi
   time_it "$job-pillow" "$python pillow_convert.py ${pillow[$job]} ${inputs[$job]} ${outputs[$job]}" true \
     "${runs[$job]:-20}"
@@ -199,9 +204,10 @@ print("|---|---:|---:|---:|---:|---|---|")
 for job, title in names.items():
     ours, pil = stat(job + "-vorlane", "median"), stat(job + "-pillow", "median")
     im = stat(job + "-magick", "median") if os.path.exists("results/%s-magick.json" % job) else None
+    im_text = ms(im) if im else ("refused" if os.path.exists("results/%s-magick.refused" % job) else "-")
     ratio = min(x for x in (im, pil) if x is not None) / ours
     ok &= ratio >= 5
-    print("| %s | %s | %s | %s | %.1f x | >= 5 x | %s |" % (title, ms(ours), ms(im) if im else "-", ms(pil), ratio,
+    print("| %s | %s | %s | %s | %.1f x | >= 5 x | %s |" % (title, ms(ours), im_text, ms(pil), ratio,
                                                       "yes" if ratio >= 5 else "no"))
 print()
 ours, cp = stat("batch-vorlane", "mean"), stat("batch-cp", "mean")
@@ -213,7 +219,8 @@ print("| 1000 sky RAW -> BMP | %s | %s | %.2f x | <= 3 x | %s |" % (ms(ours), ms
                                                                      "yes" if ratio <= 3 else "no"))
 print()
 print("ImageMagick reads the PAK through perl's zlib (it has no reader for the container) and the")
-print("STR through a 16-bit BMP header put in front of it, and writes no STR; Pillow builds the STR's")
+print("STR through a 16-bit BMP header put in front of it, refuses the 100-screen strip (Debian's policy")
+print("caps images at 16K rows) and writes no STR; Pillow builds the STR's")
 print("5-5-5 words from the channels with its own operations. Every command is one whole process or pipeline; bare zlib")
 print("is the PAK's stream inflated inside one running process.")
 sys.exit(0 if ok else 1)
