@@ -54,10 +54,12 @@ constexpr int kSlots = 256;
 constexpr std::size_t kSlotBytes = 4096;
 struct TemporarySlot {
     std::atomic<int> state{0};
-    char name[kSlotBytes];
+    char name[kSlotBytes] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free);
-TemporarySlot gTemporaries[kSlots];
+// Constant-initialised, so the table lies in zeroed memory the process never touches until a
+// write needs a slot: a start-up loop over it would fault in every page of it on every run.
+constinit TemporarySlot gTemporaries[kSlots];
 
 const int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 

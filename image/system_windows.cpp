@@ -74,9 +74,11 @@ constexpr int kSlots = 256;
 constexpr std::size_t kSlotUnits = 1024;
 struct TemporarySlot {
     std::atomic<int> state{0};
-    wchar_t name[kSlotUnits];
+    wchar_t name[kSlotUnits] = {};
 };
-TemporarySlot gTemporaries[kSlots];
+// Constant-initialised, so the table lies in zeroed memory the process never touches until a
+// write needs a slot: a start-up loop over it would fault in every page of it on every run.
+constinit TemporarySlot gTemporaries[kSlots];
 
 int listTemporary(const std::wstring& name)
 {
