@@ -135,6 +135,21 @@ std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap)
     return sizeMismatch(kind, bitmap.Width(), bitmap.Height());
 }
 
+std::optional<RowTarget> rowsForSaving(TImageKind kind, TBitmap& bitmap)
+{
+    if (kind != ikBmp && kind != ikLogoRaw && kind != ikSkyRaw && kind != ikScreenStr && kind != ikFontPc)
+        return std::nullopt;
+    if (std::optional<std::string> message = sizeMismatch(kind, bitmap))
+        throw EInvalidGraphic(*message);
+    if (kind != ikBmp) {
+        const TBitDepth depth = imageKindInfo(kind).depth;
+        bitmap.SetBitDepth(depth);
+        if (bitmap.BitDepth() != depth)
+            throw EInvalidGraphic(kMsgInvalidPixelFormat);
+    }
+    return rowTargetFor(kind, bitmapRows(bitmap));
+}
+
 std::vector<std::uint8_t> encodeImage(TImageKind kind, TBitmap& bitmap, const ProgressCallback& progress)
 {
     if (std::optional<std::string> message = sizeMismatch(kind, bitmap))
@@ -179,19 +194,8 @@ namespace {
 // to the kind's depth, as encodeImage would leave it.
 bool saveRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap, const ProgressCallback& progress)
 {
-    const ImageKindInfo& info = imageKindInfo(kind);
-    if (kind != ikBmp && kind != ikLogoRaw && kind != ikSkyRaw && kind != ikScreenStr && kind != ikFontPc)
-        return false;
-    const std::optional<RowTarget> target = inStep(FileStep::Encoding, kind, path, [&]() -> std::optional<RowTarget> {
-        if (std::optional<std::string> message = sizeMismatch(kind, bitmap))
-            throw EInvalidGraphic(*message);
-        if (kind != ikBmp) {
-            bitmap.SetBitDepth(info.depth);
-            if (bitmap.BitDepth() != info.depth)
-                throw EInvalidGraphic(kMsgInvalidPixelFormat);
-        }
-        return rowTargetFor(kind, bitmapRows(bitmap));
-    });
+    const std::optional<RowTarget> target =
+        inStep(FileStep::Encoding, kind, path, [&] { return rowsForSaving(kind, bitmap); });
     if (!target)
         return false;
     report(progress, CodecStep::Packed);

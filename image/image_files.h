@@ -10,6 +10,7 @@
 
 #include "image/bitmap.h"
 #include "image/image_kinds.h"
+#include "image/row_stream.h"
 
 namespace vorlane {
 
@@ -39,6 +40,12 @@ std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap);
 // The bytes of a file of `kind` holding the image. Game kinds first convert the bitmap to their
 // depth, which stays. Fails with EInvalidGraphic when sizeMismatch has a message.
 std::vector<std::uint8_t> encodeImage(TImageKind kind, TBitmap& bitmap, const ProgressCallback& progress = {});
+
+// For BMP and the headerless kinds, how the image is written as `kind` straight from its rows
+// (bitmapRows, streamRows), having checked its size and, for the game kinds, converted it to their
+// depth as encodeImage does; nothing for other kinds and for images a BMP writer must copy (RLE
+// images held as device pixels, empty ones), which go through encodeImage. Fails as encodeImage.
+std::optional<RowTarget> rowsForSaving(TImageKind kind, TBitmap& bitmap);
 
 // What a load learnt of the file beside the image.
 struct LoadedFile {

@@ -179,6 +179,22 @@ void writeOutput(const std::string& path, std::span<const std::uint8_t> bytes, S
     });
 }
 
+// writeOutput for a file written a block of rows at a time.
+void writeRows(const std::string& path, RowSource& source, const RowTarget& target, SafeWriteBatch* batch)
+{
+    onFile(path, [&] {
+        if (batch) {
+            batch->stageStreamed(
+                pathOf(path), target.fileBytes, [&](SafeFileWriter::Sink& sink) { streamRows(source, target, sink); },
+                LinkPolicy::Refuse);
+        } else {
+            SafeFileWriter writer(pathOf(path));
+            streamRows(source, target, writer.sink());
+            writer.commit();
+        }
+    });
+}
+
 void reportError(const std::string& message)
 {
     std::fprintf(stderr, "vorlane-convert: %s\n", message.c_str());
@@ -219,17 +235,7 @@ bool streamFile(const JobOptions& options, const std::string& input, const std::
         return false;
     if (std::optional<std::string> mismatch = sizeMismatch(kind, source->width, source->height))
         refuse(output, *mismatch);
-    onFile(output, [&] {
-        if (batch) {
-            batch->stageStreamed(
-                pathOf(output), target->fileBytes,
-                [&](SafeFileWriter::Sink& sink) { streamRows(*source, *target, sink); }, LinkPolicy::Refuse);
-        } else {
-            SafeFileWriter writer(pathOf(output));
-            streamRows(*source, *target, writer.sink());
-            writer.commit();
-        }
-    });
+    writeRows(output, *source, *target, batch);
     return true;
 }
 
@@ -245,19 +251,29 @@ void convertFile(const JobOptions& options, const std::string& input, const std:
     const TImageKind kind = outputKindFor(output, options.outputKind, loaded.file.length, image.Width(), image.Height());
     if (std::optional<std::string> mismatch = sizeMismatch(kind, image))
         refuse(output, *mismatch);
-    const std::vector<std::uint8_t> bytes = onFile(output, [&] {
+    // Written straight from the image's rows where the kind allows, from encoded bytes otherwise.
+    std::optional<RowTarget> rows;
+    std::vector<std::uint8_t> bytes;
+    onFile(output, [&] {
         try {
             if ((kind == ikBmp || kind == ikPng) && options.depth)
                 image.SetBitDepth(*options.depth);
             if (kind == ikFontPc && alphaSource)
                 transplantAlpha(*alphaSource, image);
-            return encodeImage(kind, image);
+            rows = rowsForSaving(kind, image);
+            if (!rows)
+                bytes = encodeImage(kind, image);
         } catch (Exception& e) {
             e.SetMessage(failureMessage(FileStep::Encoding, kind, output, e.Message()));
             throw;
         }
     });
-    writeOutput(output, bytes, batch);
+    if (!rows) {
+        writeOutput(output, bytes, batch);
+        return;
+    }
+    RowSource source = bitmapRows(image);
+    writeRows(output, source, *rows, batch);
 }
 
 // Runs a job step, reporting its failure; true when it went through.
