@@ -18,7 +18,9 @@ namespace {
 // little, small enough to stay in the cache and to cost few page faults when a small file is
 // converted (a batch makes its buffers afresh for every file).
 constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
-// The most of a BMP read to find its rows: headers, masks and a full colour table fit many times.
+// How much of a BMP is read to find its rows: headers, masks and a 256-entry colour table fit the
+// first amount; a table the header says is longer, the second.
+constexpr std::size_t kBmpFirstHeadBytes = 4 * 1024;
 constexpr std::size_t kBmpHeadBytes = 64 * 1024;
 
 std::optional<RowSource> headerlessSource(const ImageKindInfo& info, std::uint64_t length)
@@ -96,15 +98,21 @@ std::optional<RowSource> openRowSource(TImageKind kind, const std::filesystem::p
     if (kind == ikBmp) {
         if (length == 0 || length > info.maxFileBytes)
             return std::nullopt;
-        std::vector<std::uint8_t> head(std::size_t(std::min<std::uint64_t>(length, kBmpHeadBytes)));
-        std::size_t done = 0;
-        while (done < head.size()) {
-            const std::size_t n = file->readAt(done, head.data() + done, head.size() - done);
-            if (n == 0)
-                return std::nullopt;
-            done += n;
+        // Headers and a full colour table fit the first read; a longer table, a second.
+        std::optional<BmpRowLayout> layout;
+        for (std::size_t want : {kBmpFirstHeadBytes, kBmpHeadBytes}) {
+            std::vector<std::uint8_t> head(std::size_t(std::min<std::uint64_t>(length, want)));
+            std::size_t done = 0;
+            while (done < head.size()) {
+                const std::size_t n = file->readAt(done, head.data() + done, head.size() - done);
+                if (n == 0)
+                    return std::nullopt;
+                done += n;
+            }
+            layout = uncompressedBmpLayout(head, length);
+            if (layout || head.size() == length)
+                break;
         }
-        std::optional<BmpRowLayout> layout = uncompressedBmpLayout(head, length);
         if (!layout)
             return std::nullopt;
         source.emplace();

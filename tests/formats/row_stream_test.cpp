@@ -149,6 +149,8 @@ TEST_F(RowStreamTest, StreamedBytesAreThoseOfAWholeLoadAndSave)
         cases.push_back({"16-bit bmp to font", ikBmp, bmpFile(256, 256, 16, topDown, m565), ikFontPc, {}});
         cases.push_back({"32-bit bmp to font", ikBmp, bmpFile(256, 256, 32, topDown), ikFontPc, {}});
         cases.push_back({"8-bit bmp to logo", ikBmp, bmpFile(512, 256, 8, topDown, {}, 256), ikLogoRaw, {}});
+        // A table past the first bytes read to find the rows.
+        cases.push_back({"24-bit bmp with a long table", ikBmp, bmpFile(9, 7, 24, topDown, {}, 1500), ikBmp, {}});
         // Odd widths make row fill, which a BMP keeps as it was and a conversion writes as zero.
         for (int width : {1, 2, 3, 5, 7, 31}) {
             cases.push_back({"24-bit bmp to bmp", ikBmp, bmpFile(width, 5, 24, topDown), ikBmp, {}});
