@@ -218,12 +218,10 @@ void streamRows(RowSource& source, const RowTarget& target, SafeFileWriter::Sink
     const int height = source.height;
     const bool converts = target.convertTo.has_value();
     const bool swapOnce = !converts && source.swapRedBlue != target.swapRedBlue;
-    // Red and blue are exchanged only in RAW rows, which have no fill, so a block of them is one
-    // run of pixels.
-
     // Rows read from a file are ours to change in place; a bitmap's rows are only read. Every
     // buffer is fresh memory, whose first touch costs a page fault per page, so there are as few
-    // as the job allows.
+    // as the job allows. Red and blue are exchanged only in RAW rows, which have no fill, so a
+    // block of them is one run of pixels.
     const bool ownRows = source.file != nullptr;
     UninitialisedBytes in(ownRows ? blockRows * inStride : 0);
     UninitialisedBytes swapped(!ownRows && converts && source.swapRedBlue ? blockRows * inStride : 0);
