@@ -186,7 +186,7 @@ TEST_F(RowStreamTest, FilesTheWholeLoadMustJudgeAreNotStreamed)
     rle.palette.resize(2);
     rle.pixels = {4, 1, 0, 0, 4, 0, 0, 1};
     Bytes shortBmp = bmpFile(640, 480, 24, false);
-    shortBmp.resize(shortBmp.size() - 1);  // the last row is cut: the whole load fills it black
+    shortBmp.pop_back();  // the last row is cut: the whole load fills it black
     Bytes badHeader = bmpFile(8, 8, 24, false);
     badHeader[14] = 66;  // unknown header size
     Bytes pak = {0, 0, 6, 0};
