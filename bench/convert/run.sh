@@ -219,9 +219,9 @@ print("| 1000 sky RAW -> BMP | %s | %s | %.2f x | <= 3 x | %s |" % (ms(ours), ms
                                                                      "yes" if ratio <= 3 else "no"))
 print()
 print("ImageMagick reads the PAK through perl's zlib (it has no reader for the container) and the")
-print("STR through a 16-bit BMP header put in front of it, refuses the 100-screen strip (Debian's policy")
-print("caps images at 16K rows) and writes no STR; Pillow builds the STR's")
-print("5-5-5 words from the channels with its own operations. Every command is one whole process or pipeline; bare zlib")
-print("is the PAK's stream inflated inside one running process.")
+print("STR through a 16-bit BMP header put in front of it, refuses the 100-screen strip (Debian's")
+print("policy caps images at 16K rows) and writes no STR; Pillow builds the STR's 5-5-5 words from")
+print("the channels with its own operations. Every command is one whole process or pipeline; bare")
+print("zlib is the PAK's stream inflated inside one running process.")
 sys.exit(0 if ok else 1)
 EOF
