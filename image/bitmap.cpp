@@ -57,18 +57,23 @@ void TBitmap::changed()
 
 TBitDepth TBitmap::BitDepth() const
 {
-    if (format_.device)
+    return DepthOf(format_);
+}
+
+TBitDepth TBitmap::DepthOf(const BitmapFormat& format)
+{
+    if (format.device)
         return bdDevice;
-    switch (format_.bitsPerPixel) {
+    switch (format.bitsPerPixel) {
     case 1: return bd1Bit;
     case 4: return bd4Bit;
     case 8: return bd8Bit;
     case 16:
-        if (!format_.hasMasks)
+        if (!format.hasMasks)
             return bd15Bit;
-        return format_.masks.green == 0x07E0 ? bd16Bit : bdCustom;
+        return format.masks.green == 0x07E0 ? bd16Bit : bdCustom;
     case 24: return bd24Bit;
-    case 32: return format_.hasMasks ? bdCustom : bd32Bit;
+    case 32: return format.hasMasks ? bdCustom : bd32Bit;
     default: return bdCustom;
     }
 }
@@ -96,7 +101,7 @@ void TBitmap::resize(int width, int height)
     width_ = width;
     height_ = height;
     stride_ = newStride;
-    pixels_ = std::move(pixels);
+    pixels_ = PixelStore(std::move(pixels));
     changed();
 }
 
@@ -128,7 +133,7 @@ void TBitmap::SetBitDepth(TBitDepth depth)
     }
     format_ = std::move(target);
     stride_ = newStride;
-    pixels_ = std::move(pixels);
+    pixels_ = PixelStore(std::move(pixels));
     changed();
 }
 
@@ -151,6 +156,11 @@ void TBitmap::RowToArgb32(int r, std::uint32_t* out) const
 void TBitmap::Assign(int width, int height, BitmapFormat format, std::vector<std::uint8_t> pixels,
                      BmpDetails details)
 {
+    AssignStore(width, height, std::move(format), PixelStore(std::move(pixels)), details);
+}
+
+void TBitmap::AssignStore(int width, int height, BitmapFormat format, PixelStore pixels, BmpDetails details)
+{
     CheckLimits(width, height, format.bitsPerPixel);
     const std::size_t stride = StrideFor(std::uint64_t(width), format.bitsPerPixel);
     const std::uint64_t needed = (width > 0 && height > 0) ? std::uint64_t(stride) * std::uint64_t(height) : 0;
@@ -169,7 +179,9 @@ void TBitmap::Assign(const TBitmap& other)
 {
     if (this == &other)
         return;
-    Assign(other.width_, other.height_, other.format_, other.pixels_, other.details_);
+    Assign(other.width_, other.height_, other.format_,
+           std::vector<std::uint8_t>(other.pixels_.data(), other.pixels_.data() + other.pixels_.size()),
+           other.details_);
 }
 
 void TBitmap::LoadFromBmpFile(const std::string& fileName)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "image/memory.h"
+
 namespace vorlane {
 
 // Pixel formats, named by what lies in memory.
@@ -63,6 +65,8 @@ public:
     void SetHeight(int height);
 
     TBitDepth BitDepth() const;
+    // The depth an image stored in `format` has.
+    static TBitDepth DepthOf(const BitmapFormat& format);
     // Converts the pixels into the new depth (bdCustom fails with EInvalidGraphic).
     void SetBitDepth(TBitDepth depth);
 
@@ -84,6 +88,8 @@ public:
     // `Stride()` bytes. Checks the size limits; fills nothing else.
     void Assign(int width, int height, BitmapFormat format, std::vector<std::uint8_t> pixels,
                 BmpDetails details = {});
+    // As Assign, taking over a store a reader filled in full.
+    void AssignStore(int width, int height, BitmapFormat format, PixelStore pixels, BmpDetails details = {});
     void Assign(const TBitmap& other);
 
     bool Empty() const { return width_ == 0 || height_ == 0; }
@@ -111,7 +117,7 @@ private:
     BitmapFormat format_;
     BmpDetails details_;
     std::size_t stride_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    PixelStore pixels_;
 };
 
 } // namespace vorlane

@@ -241,26 +241,40 @@ void checkFileHoldsImage(const BmpHeader& h, bool rle, std::uint64_t stride, std
 
 } // namespace
 
-void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpReadLimits& limits)
+namespace {
+
+// What the header and colour table say, checked: the stored form, the size, where the pixels are.
+struct ParsedBmp {
+    BmpHeader h;
+    bool rle = false;
+    std::uint64_t stride = 0;
+    BitmapFormat format;
+    std::array<PaletteEntry, 256> table{};  // indices past the table read as black
+    std::size_t pixelStart = 0;
+    std::uint64_t dataBytes = 0;  // from pixelStart to the end of the file
+};
+
+// Reads the header, masks and colour table from `bytes`, the first bytes of a file of `fileSize`
+// bytes (all of it, or a prefix: running out of the prefix is a read error as running out of the
+// file is). Every check that decides a size or an offset happens here.
+ParsedBmp parseBmp(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, const BmpReadLimits& limits)
 {
-    if (bytes.empty()) {
-        BitmapFormat empty;
-        empty.device = true;
-        bitmap.Assign(0, 0, empty, {});
-        return;
-    }
+    ParsedBmp p;
     ByteReader in(bytes);
     in.need(14);
     if (bytes[0] != 'B' || bytes[1] != 'M')
         throw EInvalidGraphic(kMsgInvalidBitmap);
-    BmpHeader h = readHeader(in);
+    BmpHeader& h = p.h;
+    h = readHeader(in);
     checkSupported(h);
 
-    const bool rle = h.compression == kCompressionRle8 || h.compression == kCompressionRle4;
+    p.rle = h.compression == kCompressionRle8 || h.compression == kCompressionRle4;
+    const bool rle = p.rle;
     const bool bitFields = h.compression == kCompressionBitFields || h.compression == kCompressionAlphaBitFields;
     const int storedBits = rle ? 32 : h.bitCount;
     TBitmap::CheckLimits(h.width, h.height, storedBits);
     const std::uint64_t stride = TBitmap::StrideFor(std::uint64_t(h.width), storedBits);
+    p.stride = stride;
     if (stride * std::uint64_t(h.height) > limits.maxPixelBytes)
         throw EInvalidGraphic("The image is too large: " + std::to_string(h.width) + " x " +
                               std::to_string(h.height) + " pixels.");
@@ -279,7 +293,6 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
     // and is ignored: the pixels follow the table. Where the header states no usable length (the
     // OS/2 header has no field for it), an offset inside the implied table ends a short table
     // there, except at the table's very start, which would leave an indexed image no colours.
-    const std::size_t fileSize = bytes.size();
     const std::size_t tableStart = in.position();
     const unsigned entrySize = h.coreHeader ? 3 : 4;
     const std::uint64_t implied = h.bitCount <= 8 ? (std::uint64_t{1} << h.bitCount) : 0;
@@ -297,28 +310,44 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
     }
     in.need(entries * entrySize);
 
-    BitmapFormat format;
+    BitmapFormat& format = p.format;
     format.bitsPerPixel = storedBits;
     format.device = rle;
     format.hasMasks = bitFields;
     if (bitFields)
         format.masks = h.masks;
-    std::array<PaletteEntry, 256> table{};  // indices past the table read as black
     const std::size_t kept = std::size_t(std::min<std::uint64_t>(entries, 256));
     for (std::size_t i = 0; i < kept; ++i) {
         const std::uint8_t* e = bytes.data() + tableStart + i * entrySize;
-        table[i] = {e[0], e[1], e[2], 0};
+        p.table[i] = {e[0], e[1], e[2], 0};
     }
     if (!rle)
-        format.palette.assign(table.begin(), table.begin() + std::ptrdiff_t(kept));
+        format.palette.assign(p.table.begin(), p.table.begin() + std::ptrdiff_t(kept));
 
-    const std::size_t pixelStart = offsetUsable ? h.offBits : tableStart + std::size_t(entries) * entrySize;
-    const std::span<const std::uint8_t> data = bytes.subspan(pixelStart);
+    p.pixelStart = offsetUsable ? h.offBits : tableStart + std::size_t(entries) * entrySize;
+    // A table that ends past the file's end was refused by need() above, whose bytes are the file's.
+    p.dataBytes = fileSize - std::min<std::uint64_t>(p.pixelStart, fileSize);
+    checkFileHoldsImage(h, rle, stride, p.dataBytes);
+    return p;
+}
 
-    checkFileHoldsImage(h, rle, stride, data.size());
+} // namespace
+
+void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpReadLimits& limits)
+{
+    if (bytes.empty()) {
+        BitmapFormat empty;
+        empty.device = true;
+        bitmap.Assign(0, 0, empty, {});
+        return;
+    }
+    ParsedBmp p = parseBmp(bytes, bytes.size(), limits);
+    const BmpHeader& h = p.h;
+    const std::uint64_t stride = p.stride;
+    const std::span<const std::uint8_t> data = bytes.subspan(p.pixelStart);
 
     std::vector<std::uint8_t> pixels;
-    if (!rle && data.size() / stride >= std::uint64_t(h.height)) {
+    if (!p.rle && data.size() / stride >= std::uint64_t(h.height)) {
         // Every row is in the file: copy them in without clearing the store first.
         try {
             pixels.reserve(std::size_t(stride * std::uint64_t(h.height)));
@@ -330,9 +359,9 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
             const std::uint8_t* from = data.data() + std::size_t(fileRow) * stride;
             pixels.insert(pixels.end(), from, from + stride);
         }
-    } else if (rle) {
+    } else if (p.rle) {
         pixels = allocateZeroed(stride * std::uint64_t(h.height));
-        decodeRle(data, h.compression == kCompressionRle4, table, h.width, h.height, pixels);
+        decodeRle(data, h.compression == kCompressionRle4, p.table, h.width, h.height, pixels);
     } else {
         // A file that ends inside the pixel data loads; the rows it lacks stay zero.
         pixels = allocateZeroed(stride * std::uint64_t(h.height));
@@ -345,8 +374,32 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
             std::memcpy(pixels.data() + std::size_t(row) * stride, data.data() + from, count);
         }
     }
-    bitmap.Assign(int(h.width), int(h.height), std::move(format), std::move(pixels),
+    bitmap.Assign(int(h.width), int(h.height), std::move(p.format), std::move(pixels),
                   BmpDetails{h.xPelsPerMeter, h.yPelsPerMeter});
+}
+
+std::optional<BmpRowLayout> uncompressedBmpLayout(std::span<const std::uint8_t> head, std::uint64_t fileLength,
+                                                  const BmpReadLimits& limits)
+{
+    if (head.empty() || head.size() > fileLength)
+        return std::nullopt;
+    ParsedBmp p;
+    try {
+        p = parseBmp(head, fileLength, limits);
+    } catch (const Exception&) {
+        return std::nullopt;  // readBmp gives the reason
+    }
+    if (p.rle || p.dataBytes / p.stride < std::uint64_t(p.h.height))
+        return std::nullopt;
+    BmpRowLayout layout;
+    layout.width = int(p.h.width);
+    layout.height = int(p.h.height);
+    layout.format = std::move(p.format);
+    layout.details = BmpDetails{p.h.xPelsPerMeter, p.h.yPelsPerMeter};
+    layout.pixelStart = p.pixelStart;
+    layout.stride = p.stride;
+    layout.topDown = p.h.topDown;
+    return layout;
 }
 
 namespace {
@@ -371,26 +424,19 @@ private:
 
 } // namespace
 
-std::vector<std::uint8_t> writeBmp(const TBitmap& bitmap)
+std::vector<std::uint8_t> bmpHeaderFor(int width, int height, const BitmapFormat& f, const BmpDetails& details)
 {
     std::vector<std::uint8_t> out;
-    if (bitmap.Empty())
-        return out;
-    const BitmapFormat& f = bitmap.Format();
     const int bits = f.bitsPerPixel;
     const bool masks = f.hasMasks && !f.device && (bits == 16 || bits == 32);
     std::size_t entries = f.device ? 0 : std::min<std::size_t>(f.palette.size(), 256);
     if (bits <= 8)
         entries = std::min<std::size_t>(entries, std::size_t{1} << bits);
-    const std::uint64_t imageSize = std::uint64_t(bitmap.Stride()) * std::uint64_t(bitmap.Height());
+    const std::uint64_t imageSize = TBitmap::StrideFor(std::uint64_t(width), bits) * std::uint64_t(height);
     const std::uint32_t offset = std::uint32_t(14 + 40 + (masks ? 12 : 0) + entries * 4);
     const std::uint64_t fileSize = offset + imageSize;
 
-    try {
-        out.reserve(static_cast<std::size_t>(fileSize));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    out.reserve(offset);
     ByteWriter w(out);
     out.push_back('B');
     out.push_back('M');
@@ -399,14 +445,14 @@ std::vector<std::uint8_t> writeBmp(const TBitmap& bitmap)
     w.u16(0);                          // reserved
     w.u32(offset);                     // pixel offset
     w.u32(40);                         // info header length
-    w.u32(std::uint32_t(bitmap.Width()));   // width
-    w.u32(std::uint32_t(bitmap.Height()));  // height: positive, bottom row first
+    w.u32(std::uint32_t(width));       // width
+    w.u32(std::uint32_t(height));      // height: positive, bottom row first
     w.u16(1);                          // planes
     w.u16(std::uint16_t(bits));        // bits per pixel
     w.u32(masks ? 3 : 0);              // compression
     w.u32(std::uint32_t(imageSize));   // image size
-    w.u32(std::uint32_t(bitmap.Details().xPelsPerMeter));  // horizontal resolution
-    w.u32(std::uint32_t(bitmap.Details().yPelsPerMeter));  // vertical resolution
+    w.u32(std::uint32_t(details.xPelsPerMeter));  // horizontal resolution
+    w.u32(std::uint32_t(details.yPelsPerMeter));  // vertical resolution
     w.u32(std::uint32_t(entries));     // colours used
     w.u32(0);                          // colours important
     if (masks) {
@@ -418,7 +464,21 @@ std::vector<std::uint8_t> writeBmp(const TBitmap& bitmap)
         const PaletteEntry& e = f.palette[i];
         out.insert(out.end(), {e.blue, e.green, e.red, 0});
     }
+    return out;
+}
+
+std::vector<std::uint8_t> writeBmp(const TBitmap& bitmap)
+{
+    std::vector<std::uint8_t> out;
+    if (bitmap.Empty())
+        return out;
+    out = bmpHeaderFor(bitmap.Width(), bitmap.Height(), bitmap.Format(), bitmap.Details());
     const std::size_t stride = bitmap.Stride();
+    try {
+        out.reserve(out.size() + stride * std::size_t(bitmap.Height()));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
     for (int r = bitmap.Height() - 1; r >= 0; --r) {
         const std::uint8_t* row = bitmap.Pixels() + std::size_t(r) * stride;
         out.insert(out.end(), row, row + stride);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "image/errors.h"
+#include "image/memory.h"
 
 namespace vorlane {
 
@@ -22,15 +23,22 @@ fs::path folderOf(const fs::path& target)
     return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
+// Appends straight to a temporary file of a batch.
+class TemporarySink : public SafeFileWriter::Sink {
+public:
+    explicit TemporarySink(sys::TemporaryFile& file) : file_(file) {}
+    void append(std::span<const std::uint8_t> data) override { file_.write(data); }
+    void append(std::span<const std::span<const std::uint8_t>> parts) override { file_.writeGathered(parts); }
+
+private:
+    sys::TemporaryFile& file_;
+};
+
 std::vector<std::uint8_t> allocateFor(std::uint64_t size)
 {
     if (size > std::numeric_limits<std::size_t>::max())
         throw EOutOfMemory(kMsgOutOfMemory);
-    try {
-        return std::vector<std::uint8_t>(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    return allocateZeroed(size);
 }
 
 void readExactly(sys::InputFile& file, const fs::path& path, std::vector<std::uint8_t>& data)
@@ -90,29 +98,68 @@ std::uint64_t probeFileSize(const fs::path& path)
 
 void safeWriteFile(const fs::path& path, std::initializer_list<std::span<const std::uint8_t>> parts, LinkPolicy links)
 {
-    const fs::path target = sys::writeTarget(path, links);
-    sys::TemporaryFile temp(target, shown(path));
-    for (const auto& part : parts)
-        temp.write(part);
-    temp.flushToDisk();
-    temp.close();
-    temp.replaceTarget();
-    sys::syncFolder(folderOf(target));
+    safeWriteFile(path, std::span<const std::span<const std::uint8_t>>(parts.begin(), parts.size()), links);
+}
+
+void safeWriteFile(const fs::path& path, std::span<const std::span<const std::uint8_t>> parts, LinkPolicy links)
+{
+    SafeFileWriter writer(path, links);
+    writer.append(parts);
+    writer.commit();
+}
+
+SafeFileWriter::SafeFileWriter(const fs::path& path, LinkPolicy links)
+    : target_(sys::writeTarget(path, links)), temp_(std::make_unique<sys::TemporaryFile>(target_, shown(path)))
+{
+}
+
+SafeFileWriter::~SafeFileWriter() = default;
+
+void SafeFileWriter::append(std::span<const std::uint8_t> data)
+{
+    if (!temp_)
+        throw EInvalidOperation("The file is already committed");
+    temp_->write(data);
+}
+
+void SafeFileWriter::append(std::span<const std::span<const std::uint8_t>> parts)
+{
+    if (!temp_)
+        throw EInvalidOperation("The file is already committed");
+    temp_->writeGathered(parts);
+}
+
+void SafeFileWriter::commit()
+{
+    if (!temp_)
+        throw EInvalidOperation("The file is already committed");
+    temp_->flushToDisk();
+    temp_->close();
+    temp_->replaceTarget();
+    temp_.reset();
+    sys::syncFolder(folderOf(target_));
 }
 
 SafeWriteBatch::~SafeWriteBatch() = default;
 
 void SafeWriteBatch::stage(const fs::path& path, std::span<const std::uint8_t> data, LinkPolicy links)
 {
+    stageStreamed(path, data.size(), [&](SafeFileWriter::Sink& sink) { sink.append(data); }, links);
+}
+
+void SafeWriteBatch::stageStreamed(const fs::path& path, std::uint64_t bytes,
+                                   const std::function<void(SafeFileWriter::Sink&)>& fill, LinkPolicy links)
+{
     const std::uint64_t room = limits_.maxBytes - std::min(stagedBytes_, limits_.maxBytes);
-    if (!staged_.empty() && (staged_.size() >= limits_.maxFiles || data.size() > room))
+    if (!staged_.empty() && (staged_.size() >= limits_.maxFiles || bytes > room))
         commitGroup();
     const fs::path target = sys::writeTarget(path, links);
     auto temp = std::make_unique<sys::TemporaryFile>(target, shown(path));
-    temp->write(data);
+    TemporarySink sink(*temp);
+    fill(sink);
     temp->close();
     staged_.push_back({shown(path), std::move(temp), folderOf(target)});
-    stagedBytes_ += data.size();
+    stagedBytes_ += bytes;
 }
 
 void SafeWriteBatch::commitGroup()

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -53,6 +54,53 @@ inline void safeWriteFile(const std::filesystem::path& path, std::span<const std
     safeWriteFile(path, {data}, links);
 }
 
+// As above, for parts only known at run time (a header and rows, say), written with as few
+// system calls as the system allows.
+void safeWriteFile(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> parts,
+                   LinkPolicy links = LinkPolicy::Follow);
+
+// safeWriteFile for a file written piece by piece: the target is checked and refused as there, and
+// the temporary file created, on construction; append() adds to it; commit() flushes it to disk and
+// puts it in place. Dropped without commit() (a failure on the way), it removes the temporary file
+// and leaves the target as it was. Failures are those of safeWriteFile.
+class SafeFileWriter {
+public:
+    // Where a streamed file's bytes go.
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        virtual void append(std::span<const std::uint8_t> data) = 0;
+        virtual void append(std::span<const std::span<const std::uint8_t>> parts) = 0;
+    };
+
+    explicit SafeFileWriter(const std::filesystem::path& path, LinkPolicy links = LinkPolicy::Follow);
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    void append(std::span<const std::uint8_t> data);
+    void append(std::span<const std::span<const std::uint8_t>> parts);
+    void commit();
+
+    // The writer as a sink, for code that also writes into a batch.
+    Sink& sink() { return sink_; }
+
+private:
+    class Forward : public Sink {
+    public:
+        explicit Forward(SafeFileWriter& writer) : writer_(writer) {}
+        void append(std::span<const std::uint8_t> data) override { writer_.append(data); }
+        void append(std::span<const std::span<const std::uint8_t>> parts) override { writer_.append(parts); }
+
+    private:
+        SafeFileWriter& writer_;
+    };
+
+    std::filesystem::path target_;
+    std::unique_ptr<sys::TemporaryFile> temp_;
+    Forward sink_{*this};
+};
+
 // Replaces many files with the same guarantee as safeWriteFile, but flushes the disk once a group
 // instead of once a file: the new files of a group are written beside their targets, flushed to
 // disk together, then each put in place. A group is put in place when it holds `maxFiles` files
@@ -79,6 +127,10 @@ public:
     // does, leaving the target untouched. May first put the files of a full group in place.
     void stage(const std::filesystem::path& path, std::span<const std::uint8_t> data,
                LinkPolicy links = LinkPolicy::Follow);
+    // As stage, for a file of `bytes` bytes that `fill` writes piece by piece into the sink it is
+    // given. A failure inside `fill` removes the temporary file and leaves the target untouched.
+    void stageStreamed(const std::filesystem::path& path, std::uint64_t bytes,
+                       const std::function<void(SafeFileWriter::Sink&)>& fill, LinkPolicy links = LinkPolicy::Follow);
     // Puts every staged file in place. Returns the files (of every group of this batch since the
     // last commit) that could not be put in place, with the reason; their targets are untouched.
     std::vector<Failure> commit();

@@ -1,11 +1,14 @@
 #include "image/image_files.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 #include "image/errors.h"
 #include "image/file_io.h"
 #include "image/kind_rules.h"
+#include "image/pixel_transfer.h"
+#include "image/row_stream.h"
 
 namespace vorlane {
 
@@ -71,6 +74,45 @@ auto inStep(FileStep step, TImageKind kind, const std::filesystem::path& path, S
     }
 }
 
+// Loads a kind whose file is the image's rows, every one of them in the file, by reading them
+// straight into the memory that becomes the bitmap's pixels. False, having read nothing into the
+// bitmap, for anything else: the whole load then reads the file and says what is wrong with it.
+bool loadRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap, const ProgressCallback& progress,
+              LoadedFile& loaded)
+{
+    std::optional<RowSource> source = openRowSource(kind, path);
+    if (!source)
+        return false;
+    const std::uint64_t stride = TBitmap::StrideFor(std::uint64_t(source->width), source->format.bitsPerPixel);
+    if (stride != source->stride)
+        return false;
+    const std::uint64_t bytes = stride * std::uint64_t(source->height);
+    if (bytes > std::numeric_limits<std::size_t>::max())
+        throw EOutOfMemory(kMsgOutOfMemory);
+    PixelStore store = PixelStore::unfilled(std::size_t(bytes));
+    readRowsInto(*source, store.data());
+    std::uint8_t head[16];
+    std::size_t headBytes = 0;
+    while (headBytes < sizeof head && headBytes < source->fileLength) {
+        const std::size_t n = source->file->readAt(headBytes, head + headBytes, sizeof head - headBytes);
+        if (n == 0)
+            break;
+        headBytes += n;
+    }
+    loaded.length = source->fileLength;
+    loaded.head.assign(head, head + headBytes);
+    report(progress, CodecStep::FileRead);
+    if (source->swapRedBlue) {
+        SwapRedBlue(store.data(), std::int64_t(bytes / 3));
+        report(progress, CodecStep::Swapped);
+    }
+    bitmap.AssignStore(source->width, source->height, std::move(source->format), std::move(store), source->details);
+    if (kind != ikBmp)
+        report(progress, CodecStep::Shaped);
+    report(progress, CodecStep::Transferred);
+    return true;
+}
+
 } // namespace
 
 std::string displayName(const std::filesystem::path& path)
@@ -93,6 +135,21 @@ std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap)
     return sizeMismatch(kind, bitmap.Width(), bitmap.Height());
 }
 
+std::optional<RowTarget> rowsForSaving(TImageKind kind, TBitmap& bitmap)
+{
+    if (kind != ikBmp && kind != ikLogoRaw && kind != ikSkyRaw && kind != ikScreenStr && kind != ikFontPc)
+        return std::nullopt;
+    if (std::optional<std::string> message = sizeMismatch(kind, bitmap))
+        throw EInvalidGraphic(*message);
+    if (kind != ikBmp) {
+        const TBitDepth depth = imageKindInfo(kind).depth;
+        bitmap.SetBitDepth(depth);
+        if (bitmap.BitDepth() != depth)
+            throw EInvalidGraphic(kMsgInvalidPixelFormat);
+    }
+    return rowTargetFor(kind, bitmapRows(bitmap));
+}
+
 std::vector<std::uint8_t> encodeImage(TImageKind kind, TBitmap& bitmap, const ProgressCallback& progress)
 {
     if (std::optional<std::string> message = sizeMismatch(kind, bitmap))
@@ -110,6 +167,8 @@ LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBi
 {
     const ImageKindInfo& info = imageKindInfo(kind);
     LoadedFile loaded;
+    if (loadRows(kind, path, bitmap, progress, loaded))
+        return loaded;
     // Measured before anything is read, so a file too long for its kind is refused from its length.
     loaded.length = probeFileSize(path);
     inStep(FileStep::Decoding, kind, path, [&] {
@@ -127,9 +186,36 @@ LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBi
     return loaded;
 }
 
+namespace {
+
+// Saves a kind whose file is the image's rows (after a header, for BMP) straight from the
+// bitmap's rows, in gathered writes, without building the file in memory first. False when the
+// image is not one of those (it then goes through encodeImage); the bitmap may have been converted
+// to the kind's depth, as encodeImage would leave it.
+bool saveRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap, const ProgressCallback& progress)
+{
+    const std::optional<RowTarget> target =
+        inStep(FileStep::Encoding, kind, path, [&] { return rowsForSaving(kind, bitmap); });
+    if (!target)
+        return false;
+    report(progress, CodecStep::Packed);
+    if (target->swapRedBlue)
+        report(progress, CodecStep::Swapped);
+    RowSource rows = bitmapRows(bitmap);
+    SafeFileWriter writer(path);
+    streamRows(rows, *target, writer.sink());
+    writer.commit();
+    report(progress, CodecStep::Written);
+    return true;
+}
+
+} // namespace
+
 void saveImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
                    const ProgressCallback& progress)
 {
+    if (saveRows(kind, path, bitmap, progress))
+        return;
     const std::vector<std::uint8_t> bytes =
         inStep(FileStep::Encoding, kind, path, [&] { return encodeImage(kind, bitmap, progress); });
     safeWriteFile(path, bytes);

@@ -10,6 +10,7 @@
 
 #include "image/bitmap.h"
 #include "image/image_kinds.h"
+#include "image/row_stream.h"
 
 namespace vorlane {
 
@@ -40,6 +41,12 @@ std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap);
 // depth, which stays. Fails with EInvalidGraphic when sizeMismatch has a message.
 std::vector<std::uint8_t> encodeImage(TImageKind kind, TBitmap& bitmap, const ProgressCallback& progress = {});
 
+// For BMP and the headerless kinds, how the image is written as `kind` straight from its rows
+// (bitmapRows, streamRows), having checked its size and, for the game kinds, converted it to their
+// depth as encodeImage does; nothing for other kinds and for images a BMP writer must copy (RLE
+// images held as device pixels, empty ones), which go through encodeImage. Fails as encodeImage.
+std::optional<RowTarget> rowsForSaving(TImageKind kind, TBitmap& bitmap);
+
 // What a load learnt of the file beside the image.
 struct LoadedFile {
     std::uint64_t length = 0;         // the file's length in bytes
@@ -47,12 +54,14 @@ struct LoadedFile {
 };
 
 // Measures the file, refuses a length its kind cannot use, reads what the kind uses and decodes
-// it. Every failure names the file and the step that failed.
+// it. Every failure names the file and the step that failed. An uncompressed BMP, RAW, STR or font
+// that holds all its rows is read straight into the memory that becomes the bitmap's pixels.
 LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
                          const ProgressCallback& progress = {});
 
 // Encodes the image and replaces the file only once all of it is written. Every failure names the
-// file and the step that failed.
+// file and the step that failed. BMP, RAW, STR and font files are written straight from the
+// bitmap's rows, in gathered writes, rather than from a copy of the whole file.
 void saveImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
                    const ProgressCallback& progress = {});
 

@@ -51,6 +51,9 @@ public:
     std::uint64_t length() const { return length_; }
     // Reads up to `size` bytes; fewer only at the end of the file. Fails with EReadError.
     std::size_t read(std::uint8_t* data, std::size_t size);
+    // Reads up to `size` bytes from `offset` without moving the read position; fewer only at the
+    // end of the file. Fails with EReadError.
+    std::size_t readAt(std::uint64_t offset, std::uint8_t* data, std::size_t size);
 
 private:
     std::filesystem::path path_;
@@ -88,6 +91,8 @@ public:
     const std::filesystem::path& name() const { return name_; }
     // Each fails with EWriteError and removes the file.
     void write(std::span<const std::uint8_t> data);
+    // Writes the parts one after another, as few system calls as the system allows.
+    void writeGathered(std::span<const std::span<const std::uint8_t>> parts);
     void flushToDisk();
     void close();
     // Reopens a closed file to flush it to disk (a batch flushes after writing everything).
@@ -107,6 +112,10 @@ private:
     int slot_ = -1;
     bool exists_ = false;
 };
+
+// Asks the system to back [data, data + size) with huge pages where it can (fewer page faults
+// when a large buffer is first touched); a hint only, which may do nothing.
+void adviseHugePages(void* data, std::size_t size);
 
 // Makes the names just put in place in `folder` durable, where the system needs that.
 void syncFolder(const std::filesystem::path& folder);

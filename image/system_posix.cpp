@@ -3,10 +3,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 
@@ -50,10 +54,12 @@ constexpr int kSlots = 256;
 constexpr std::size_t kSlotBytes = 4096;
 struct TemporarySlot {
     std::atomic<int> state{0};
-    char name[kSlotBytes];
+    char name[kSlotBytes] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free);
-TemporarySlot gTemporaries[kSlots];
+// Constant-initialised, so the table lies in zeroed memory the process never touches until a
+// write needs a slot: a start-up loop over it would fault in every page of it on every run.
+constinit TemporarySlot gTemporaries[kSlots];
 
 const int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -177,6 +183,18 @@ std::size_t InputFile::read(std::uint8_t* data, std::size_t size)
     const std::size_t chunk = std::min<std::size_t>(size, std::size_t{1} << 30);
     for (;;) {
         const ssize_t n = ::read(int(handle_), data, chunk);
+        if (n >= 0)
+            return std::size_t(n);
+        if (errno != EINTR)
+            throw EReadError(fileErrorMessage("Cannot read file", pathToUtf8(path_), systemMessage(errno)));
+    }
+}
+
+std::size_t InputFile::readAt(std::uint64_t offset, std::uint8_t* data, std::size_t size)
+{
+    const std::size_t chunk = std::min<std::size_t>(size, std::size_t{1} << 30);
+    for (;;) {
+        const ssize_t n = ::pread(int(handle_), data, chunk, off_t(offset));
         if (n >= 0)
             return std::size_t(n);
         if (errno != EINTR)
@@ -312,6 +330,49 @@ void TemporaryFile::write(std::span<const std::uint8_t> data)
     }
 }
 
+void TemporaryFile::writeGathered(std::span<const std::span<const std::uint8_t>> parts)
+{
+#ifdef IOV_MAX
+    constexpr std::size_t kMaxParts = IOV_MAX;
+#else
+    constexpr std::size_t kMaxParts = 16;
+#endif
+    constexpr std::size_t kBatch = std::min<std::size_t>(kMaxParts, 1024);
+    iovec vectors[kBatch];
+    std::size_t next = 0;     // first part not yet handed to the system
+    std::size_t skip = 0;     // bytes of parts[next] already written
+    while (next < parts.size()) {
+        std::size_t count = 0;
+        for (std::size_t i = next; i < parts.size() && count < kBatch; ++i) {
+            const std::size_t from = i == next ? skip : 0;
+            if (parts[i].size() == from)
+                continue;
+            vectors[count].iov_base = const_cast<std::uint8_t*>(parts[i].data() + from);
+            vectors[count].iov_len = parts[i].size() - from;
+            ++count;
+        }
+        if (count == 0)
+            return;
+        const ssize_t n = ::writev(int(handle_), vectors, int(count));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failWrite(systemMessage(n < 0 ? errno : EIO));
+        // Step past what was written, which may end inside a part.
+        std::size_t left = std::size_t(n);
+        while (next < parts.size()) {
+            const std::size_t rest = parts[next].size() - skip;
+            if (left < rest) {
+                skip += left;
+                break;
+            }
+            left -= rest;
+            ++next;
+            skip = 0;
+        }
+    }
+}
+
 void TemporaryFile::flushToDisk()
 {
     if (::fsync(int(handle_)) != 0)
@@ -364,6 +425,21 @@ void TemporaryFile::remove()
     }
     unlistTemporary(slot_);
     slot_ = -1;
+}
+
+void adviseHugePages(void* data, std::size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    // Only whole huge pages inside the block can be advised.
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 void syncFolder(const fs::path& folder)

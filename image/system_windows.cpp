@@ -74,9 +74,11 @@ constexpr int kSlots = 256;
 constexpr std::size_t kSlotUnits = 1024;
 struct TemporarySlot {
     std::atomic<int> state{0};
-    wchar_t name[kSlotUnits];
+    wchar_t name[kSlotUnits] = {};
 };
-TemporarySlot gTemporaries[kSlots];
+// Constant-initialised, so the table lies in zeroed memory the process never touches until a
+// write needs a slot: a start-up loop over it would fault in every page of it on every run.
+constinit TemporarySlot gTemporaries[kSlots];
 
 int listTemporary(const std::wstring& name)
 {
@@ -249,6 +251,21 @@ InputFile::~InputFile()
     ::CloseHandle(handleOf(handle_));
 }
 
+std::size_t InputFile::readAt(std::uint64_t offset, std::uint8_t* data, std::size_t size)
+{
+    const DWORD chunk = DWORD(std::min<std::size_t>(size, std::size_t{1} << 30));
+    OVERLAPPED at{};
+    at.Offset = DWORD(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD done = 0;
+    if (!::ReadFile(handleOf(handle_), data, chunk, &done, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF)
+            return 0;
+        throw EReadError(fileErrorMessage("Cannot read file", pathToUtf8(path_), lastErrorMessage()));
+    }
+    return done;
+}
+
 std::size_t InputFile::read(std::uint8_t* data, std::size_t size)
 {
     const DWORD chunk = DWORD(std::min<std::size_t>(size, std::size_t{1} << 30));
@@ -367,6 +384,12 @@ void TemporaryFile::failWrite(const std::string& reason)
     throw EWriteError(std::string(kMsgStreamWrite) + ". " + fileErrorMessage("Could not write", shownName_, reason));
 }
 
+void TemporaryFile::writeGathered(std::span<const std::span<const std::uint8_t>> parts)
+{
+    for (const std::span<const std::uint8_t>& part : parts)
+        write(part);
+}
+
 void TemporaryFile::write(std::span<const std::uint8_t> data)
 {
     std::size_t done = 0;
@@ -472,6 +495,9 @@ void TemporaryFile::remove()
     unlistTemporary(slot_);
     slot_ = -1;
 }
+
+// Windows backs ordinary allocations with small pages; large pages need a privilege users lack.
+void adviseHugePages(void*, std::size_t) {}
 
 void syncFolder(const fs::path&)
 {

@@ -7,6 +7,8 @@
 #include "bench_support.h"
 #include "image/file_io.h"
 #include "image/image_files.h"
+#include "image/memory.h"
+#include "image/system.h"
 
 namespace vorlane::bench {
 namespace {
@@ -84,6 +86,21 @@ void BM_ReadFileOnly(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * std::int64_t(probeFileSize(s.path.toStdString())));
 }
 
+// The floor the Open command is measured against: the file read into fresh memory with one read
+// (no zero-fill, no decoding), as any program must at least do.
+void BM_SingleRead(benchmark::State& state)
+{
+    const Sample& s = sample(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        sys::InputFile file(s.path.toStdString());
+        UninitialisedBytes bytes(std::size_t(file.length()));
+        benchmark::DoNotOptimize(file.read(bytes.data(), bytes.size()));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetLabel(s.name);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(probeFileSize(s.path.toStdString())));
+}
+
 // Peak resident memory while a fresh window opens the 100-screen strip, above what the window
 // held just before, in units of the file's size.
 void BM_OpenStripPeakMemory(benchmark::State& state)
@@ -115,6 +132,7 @@ constexpr int kKinds = 6;  // the first six samples: every kind once
 BENCHMARK(BM_Open)->DenseRange(0, kKinds - 1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadToBitmap)->DenseRange(0, kKinds - 1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileOnly)->DenseRange(0, kKinds - 1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SingleRead)->DenseRange(0, kKinds - 1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenStripPeakMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace vorlane::bench

@@ -16,6 +16,7 @@
 #include "image/image_files.h"
 #include "image/kind_rules.h"
 #include "image/pc_format.h"
+#include "image/row_stream.h"
 #include "image/str_format.h"
 #include "image/system.h"
 
@@ -133,16 +134,18 @@ void refuseEmpty(const std::string& path, const Input& input)
                          sizeText(input.image.Width(), input.image.Height()) + ")");
 }
 
-// The forced kind, or the one the output's name says, by the rule the desktop program saves by.
-TImageKind outputKindFor(const std::string& output, std::optional<TImageKind> forcedKind, const Input& input)
+// The forced kind, or the one the output's name says, by the rule the desktop program saves by,
+// from the input's length and the image's size.
+TImageKind outputKindFor(const std::string& output, std::optional<TImageKind> forcedKind, std::uint64_t inputLength,
+                         int width, int height)
 {
     if (forcedKind)
         return *forcedKind;
-    const KindChoice choice = kindForSaving(output, input.file.length, input.image.Width(), input.image.Height());
+    const KindChoice choice = kindForSaving(output, inputLength, width, height);
     if (choice.kind)
         return *choice.kind;
     if (choice.raw)
-        refuse(output, rawImageReason(input.image.Width(), input.image.Height()));
+        refuse(output, rawImageReason(width, height));
     refuse(output, "cannot tell the kind to write from the name (give it with --kind)");
 }
 
@@ -176,6 +179,22 @@ void writeOutput(const std::string& path, std::span<const std::uint8_t> bytes, S
     });
 }
 
+// writeOutput for a file written a block of rows at a time.
+void writeRows(const std::string& path, RowSource& source, const RowTarget& target, SafeWriteBatch* batch)
+{
+    onFile(path, [&] {
+        if (batch) {
+            batch->stageStreamed(
+                pathOf(path), target.fileBytes, [&](SafeFileWriter::Sink& sink) { streamRows(source, target, sink); },
+                LinkPolicy::Refuse);
+        } else {
+            SafeFileWriter writer(pathOf(path));
+            streamRows(source, target, writer.sink());
+            writer.commit();
+        }
+    });
+}
+
 void reportError(const std::string& message)
 {
     std::fprintf(stderr, "vorlane-convert: %s\n", message.c_str());
@@ -190,29 +209,71 @@ std::size_t commitBatch(SafeWriteBatch& batch)
     return failures.size();
 }
 
+// Converts without holding the image where input and output both lie in rows: a block of rows
+// at a time goes from the input to the output, in the order the output needs them. False, having
+// written nothing, where the whole path must do it (other kinds, a file the whole load reads
+// otherwise, a font taking another's mask); every refusal of the whole path that can be told from
+// the input's length and the image's size comes first, as it would there.
+bool streamFile(const JobOptions& options, const std::string& input, const std::string& output,
+                const TBitmap* alphaSource, SafeWriteBatch* batch)
+{
+    const TImageKind inputKind = inputKindFor(input, options.inputKind);
+    // An output that replaces its own input is written once the input is read and closed: some
+    // systems will not replace a file that is still open.
+    std::error_code error;
+    if (fs::equivalent(pathOf(input), pathOf(output), error))
+        return false;
+    std::optional<RowSource> source = openRowSource(inputKind, pathOf(input));
+    if (!source)
+        return false;
+    const TImageKind kind = outputKindFor(output, options.outputKind, source->fileLength, source->width, source->height);
+    if (kind == ikFontPc && alphaSource)
+        return false;
+    const std::optional<RowTarget> target =
+        rowTargetFor(kind, *source, kind == ikBmp ? options.depth : std::nullopt);
+    if (!target)
+        return false;
+    if (std::optional<std::string> mismatch = sizeMismatch(kind, source->width, source->height))
+        refuse(output, *mismatch);
+    writeRows(output, *source, *target, batch);
+    return true;
+}
+
 void convertFile(const JobOptions& options, const std::string& input, const std::string& output,
                  TBitmap* alphaSource, SafeWriteBatch* batch = nullptr)
 {
     refuseExisting(options, output);
+    if (streamFile(options, input, output, alphaSource, batch))
+        return;
     Input loaded = loadInput(input, options.inputKind);
     refuseEmpty(input, loaded);
     TBitmap& image = loaded.image;
-    const TImageKind kind = outputKindFor(output, options.outputKind, loaded);
+    const TImageKind kind = outputKindFor(output, options.outputKind, loaded.file.length, image.Width(), image.Height());
     if (std::optional<std::string> mismatch = sizeMismatch(kind, image))
         refuse(output, *mismatch);
-    const std::vector<std::uint8_t> bytes = onFile(output, [&] {
+    // Written straight from the image's rows where the kind allows, from encoded bytes otherwise.
+    std::optional<RowTarget> rows;
+    std::vector<std::uint8_t> bytes;
+    onFile(output, [&] {
         try {
             if ((kind == ikBmp || kind == ikPng) && options.depth)
                 image.SetBitDepth(*options.depth);
             if (kind == ikFontPc && alphaSource)
                 transplantAlpha(*alphaSource, image);
-            return encodeImage(kind, image);
+            rows = rowsForSaving(kind, image);
+            if (!rows)
+                bytes = encodeImage(kind, image);
         } catch (Exception& e) {
             e.SetMessage(failureMessage(FileStep::Encoding, kind, output, e.Message()));
             throw;
         }
     });
-    writeOutput(output, bytes, batch);
+    if (!rows) {
+        writeOutput(output, bytes, batch);
+        return;
+    }
+    RowSource source = bitmapRows(image);
+    writeRows(output, source, *rows, batch);
 }
 
 // Runs a job step, reporting its failure; true when it went through.

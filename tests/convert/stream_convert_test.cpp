@@ -1,0 +1,121 @@
+// vorlane-convert where it streams rows: the files it writes, alone, in place and in a batch, are
+// those of a whole load and save.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "image/bitmap.h"
+#include "image/image_files.h"
+#include "image/image_kinds.h"
+#include "tests/image/bmp_builder.h"
+#include "tests/support/test_bytes.h"
+
+namespace {
+
+using namespace vorlane;
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes decodeEncode(TImageKind from, const Bytes& file, TImageKind to, std::optional<TBitDepth> depth = {})
+{
+    TBitmap image;
+    decodeImage(from, file, image);
+    if (depth)
+        image.SetBitDepth(*depth);
+    return encodeImage(to, image);
+}
+
+// A top-down BMP of noise rows, fill included.
+Bytes topDownBmp(int width, int height, int bits)
+{
+    BmpBuilder b;
+    b.width = width;
+    b.height = -height;
+    b.bitCount = std::uint16_t(bits);
+    b.pixels = noise(std::size_t(TBitmap::StrideFor(std::uint64_t(width), bits)) * std::size_t(height), 77);
+    return b.build();
+}
+
+class StreamConvertTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("vorlane-stream-convert-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path at(const std::string& name) const { return dir_ / name; }
+
+    // Runs the tool with its output thrown away; the exit status.
+    int run(const std::string& args) const
+    {
+        const std::string command = "\"" + std::string(VORLANE_CONVERT_EXE) + "\" " + args + " > \"" +
+                                    at(".log").string() + "\" 2>&1";
+        const int status = std::system(command.c_str());
+        return status;
+    }
+    std::string quoted(const std::string& name) const { return "\"" + at(name).string() + "\""; }
+
+    fs::path dir_;
+};
+
+TEST_F(StreamConvertTest, ConversionsInPlaceReadTheOldFileWhole)
+{
+    // The output replaces the input it is read from: the rows must all come from the old file, and
+    // the new one takes its place.
+    const Bytes strip = noise(3 * 614400 + 5, 11);  // three screens, more than one block of rows
+    writeFile(at("pack.str"), strip);
+    EXPECT_EQ(run("--force --input-kind screen-str --kind screen-str " + quoted("pack.str") + " " + quoted("pack.str")), 0);
+    EXPECT_EQ(readFile(at("pack.str")), decodeEncode(ikScreenStr, strip, ikScreenStr));
+
+    const Bytes bmp = topDownBmp(7, 300, 24);
+    writeFile(at("odd.bmp"), bmp);
+    EXPECT_EQ(run("--force --depth 15 " + quoted("odd.bmp") + " " + quoted("odd.bmp")), 0);
+    EXPECT_EQ(readFile(at("odd.bmp")), decodeEncode(ikBmp, bmp, ikBmp, bd15Bit));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);  // no temporary left
+}
+
+TEST_F(StreamConvertTest, BatchesOfStreamedFilesMatchTheWholePath)
+{
+    const Bytes sky = noise(196608, 12);
+    const Bytes font = noise(262144, 13);
+    const Bytes strip = noise(2 * 614400, 14);
+    const Bytes wide = topDownBmp(640, 480, 32);
+    writeFile(at("sky.raw"), sky);
+    writeFile(at("font.pc"), font);
+    writeFile(at("pack.str"), strip);
+    writeFile(at("wide.bmp"), wide);
+    EXPECT_EQ(run("--to bmp -o " + quoted("out") + " " + quoted("sky.raw") + " " + quoted("font.pc") + " " +
+                  quoted("pack.str")),
+              0);
+    EXPECT_EQ(readFile(at("out/sky.bmp")), decodeEncode(ikSkyRaw, sky, ikBmp));
+    EXPECT_EQ(readFile(at("out/font.bmp")), decodeEncode(ikFontPc, font, ikBmp));
+    EXPECT_EQ(readFile(at("out/pack.bmp")), decodeEncode(ikScreenStr, strip, ikBmp));
+    EXPECT_EQ(run("--to screen-str -o " + quoted("strips") + " " + quoted("wide.bmp") + " " + quoted("out/pack.bmp")), 0);
+    EXPECT_EQ(readFile(at("strips/wide.str")), decodeEncode(ikBmp, wide, ikScreenStr));
+    EXPECT_EQ(readFile(at("strips/pack.str")), strip);
+}
+
+} // namespace
