@@ -64,19 +64,24 @@ for i in range(1000):
     open("sky/%04d.raw" % i, "wb").write(sky)
 EOF
 "$exe" logo.raw logo.bmp
+"$exe" logo.raw logo.png
 "$exe" pack100.str pack100.bmp
 
 cat > pillow_convert.py <<'EOF'
 import sys, zlib
 from PIL import Image
 job, src, dst = sys.argv[1:]
-data = open(src, "rb").read() if job not in ("bmp-raw", "bmp-str") else None
+data = open(src, "rb").read() if job not in ("bmp-raw", "bmp-str", "png-raw") else None
 if job == "raw-bmp":
     Image.frombytes("RGB", (512, 256), data).save(dst, "BMP")
 elif job == "bmp-raw":
     open(dst, "wb").write(Image.open(src).convert("RGB").tobytes())
 elif job == "pak-bmp":
     Image.frombytes("RGB", (512, 256), zlib.decompress(data[4:])).save(dst, "BMP")
+elif job == "raw-png":
+    Image.frombytes("RGB", (512, 256), data).save(dst, "PNG")
+elif job == "png-raw":
+    open(dst, "wb").write(Image.open(src).convert("RGB").tobytes())
 elif job == "pc-bmp":
     Image.frombytes("RGBA", (256, 256), data, "raw", "BGRA").save(dst, "BMP")
 elif job == "str-bmp":
@@ -153,6 +158,19 @@ for job in "${jobs[@]}"; do
   time_it "$job-pillow" "$python pillow_convert.py ${pillow[$job]} ${inputs[$job]} ${outputs[$job]}" true \
     "${runs[$job]:-20}"
 done
+# PNG against the peers only: its deflate is work no copy does.
+png_jobs=(raw-png png-raw)
+ours+=([raw-png]="$exe --force logo.raw out.png" [png-raw]="$exe --force logo.png out.raw")
+magick_cmd+=([raw-png]="$magick -size 512x256 -depth 8 rgb:logo.raw out.png"
+             [png-raw]="$magick logo.png -depth 8 rgb:out.raw")
+inputs+=([raw-png]=logo.raw [png-raw]=logo.png)
+outputs+=([raw-png]=out.png [png-raw]=out.raw)
+for job in "${png_jobs[@]}"; do
+  echo "timing $job" >&2
+  time_it "$job-vorlane" "${ours[$job]}"
+  time_it "$job-magick" "${magick_cmd[$job]}"
+  time_it "$job-pillow" "$python pillow_convert.py $job ${inputs[$job]} ${outputs[$job]}"
+done
 # Bare zlib: the PAK's stream inflated inside one running process, the best of 50.
 "$python" - > results/zlib.seconds <<'EOF'
 import time, zlib
@@ -209,6 +227,12 @@ for job, title in names.items():
     ok &= ratio >= 5
     print("| %s | %s | %s | %s | %.1f x | >= 5 x | %s |" % (title, ms(ours), im_text, ms(pil), ratio,
                                                       "yes" if ratio >= 5 else "no"))
+for job, title in (("raw-png", "logo RAW -> PNG"), ("png-raw", "PNG -> logo RAW")):
+    ours, pil, im = (stat(job + "-" + who, "median") for who in ("vorlane", "pillow", "magick"))
+    ratio = min(im, pil) / ours
+    ok &= ratio >= 2
+    print("| %s | %s | %s | %s | %.1f x | >= 2 x | %s |" % (title, ms(ours), ms(im), ms(pil), ratio,
+                                                      "yes" if ratio >= 2 else "no"))
 print()
 ours, cp = stat("batch-vorlane", "mean"), stat("batch-cp", "mean")
 ratio = ours / cp

@@ -15,6 +15,7 @@
 #include "image/image_files.h"
 #include "image/image_kinds.h"
 #include "tests/image/bmp_builder.h"
+#include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
 
 namespace {
@@ -59,24 +60,18 @@ class StreamConvertTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("vorlane-stream-convert-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = test::makeTemporaryFolder("vorlane-stream-convert-");
     }
     void TearDown() override { fs::remove_all(dir_); }
 
     fs::path at(const std::string& name) const { return dir_ / name; }
 
-    // Runs the tool with its output thrown away; the exit status.
-    int run(const std::string& args) const
+    // Runs the tool; its exit status.
+    int run(const std::vector<std::string>& args) const
     {
-        const std::string command = "\"" + std::string(VORLANE_CONVERT_EXE) + "\" " + args + " > \"" +
-                                    at(".log").string() + "\" 2>&1";
-        const int status = std::system(command.c_str());
-        return status;
+        return test::runProgram(VORLANE_CONVERT_EXE, args, dir_).status;
     }
-    std::string quoted(const std::string& name) const { return "\"" + at(name).string() + "\""; }
+    std::string arg(const std::string& name) const { return test::utf8(at(name)); }
 
     fs::path dir_;
 };
@@ -87,14 +82,14 @@ TEST_F(StreamConvertTest, ConversionsInPlaceReadTheOldFileWhole)
     // the new one takes its place.
     const Bytes strip = noise(3 * 614400 + 5, 11);  // three screens, more than one block of rows
     writeFile(at("pack.str"), strip);
-    EXPECT_EQ(run("--force --input-kind screen-str --kind screen-str " + quoted("pack.str") + " " + quoted("pack.str")), 0);
+    EXPECT_EQ(run({"--force", "--input-kind", "screen-str", "--kind", "screen-str", arg("pack.str"), arg("pack.str")}), 0);
     EXPECT_EQ(readFile(at("pack.str")), decodeEncode(ikScreenStr, strip, ikScreenStr));
 
     const Bytes bmp = topDownBmp(7, 300, 24);
     writeFile(at("odd.bmp"), bmp);
-    EXPECT_EQ(run("--force --depth 15 " + quoted("odd.bmp") + " " + quoted("odd.bmp")), 0);
+    EXPECT_EQ(run({"--force", "--depth", "15", arg("odd.bmp"), arg("odd.bmp")}), 0);
     EXPECT_EQ(readFile(at("odd.bmp")), decodeEncode(ikBmp, bmp, ikBmp, bd15Bit));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);  // no temporary left
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary left
 }
 
 TEST_F(StreamConvertTest, BatchesOfStreamedFilesMatchTheWholePath)
@@ -107,13 +102,12 @@ TEST_F(StreamConvertTest, BatchesOfStreamedFilesMatchTheWholePath)
     writeFile(at("font.pc"), font);
     writeFile(at("pack.str"), strip);
     writeFile(at("wide.bmp"), wide);
-    EXPECT_EQ(run("--to bmp -o " + quoted("out") + " " + quoted("sky.raw") + " " + quoted("font.pc") + " " +
-                  quoted("pack.str")),
+    EXPECT_EQ(run({"--to", "bmp", "-o", arg("out"), arg("sky.raw"), arg("font.pc"), arg("pack.str")}),
               0);
     EXPECT_EQ(readFile(at("out/sky.bmp")), decodeEncode(ikSkyRaw, sky, ikBmp));
     EXPECT_EQ(readFile(at("out/font.bmp")), decodeEncode(ikFontPc, font, ikBmp));
     EXPECT_EQ(readFile(at("out/pack.bmp")), decodeEncode(ikScreenStr, strip, ikBmp));
-    EXPECT_EQ(run("--to screen-str -o " + quoted("strips") + " " + quoted("wide.bmp") + " " + quoted("out/pack.bmp")), 0);
+    EXPECT_EQ(run({"--to", "screen-str", "-o", arg("strips"), arg("wide.bmp"), arg("out/pack.bmp")}), 0);
     EXPECT_EQ(readFile(at("strips/wide.str")), decodeEncode(ikBmp, wide, ikScreenStr));
     EXPECT_EQ(readFile(at("strips/pack.str")), strip);
 }
