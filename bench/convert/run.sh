@@ -58,13 +58,21 @@ for name, screens in (("pack", 21), ("pack100", 100)):
     open(name + "-head.bin", "wb").write(
         b"BM" + struct.pack("<IHHI", 54 + rows * 1280, 0, 0, 54)
         + struct.pack("<IiiHHIIiiII", 40, 640, -rows, 1, 16, 0, rows * 1280, 0, 0, 0, 0))
+# A picture for the PNG rows: a gradient with grain, as a logo is. Noise would time only deflate
+# failing on bytes that do not compress, the same work for every program.
+picture = bytearray()
+for y in range(256):
+    for x in range(512):
+        for base in (x // 2, y, 255 - x // 2):
+            picture.append(max(0, min(255, base + rnd.randint(-6, 6))))
+open("picture.raw", "wb").write(bytes(picture))
 os.mkdir("sky")
 sky = noise(256 * 256 * 3)
 for i in range(1000):
     open("sky/%04d.raw" % i, "wb").write(sky)
 EOF
 "$exe" logo.raw logo.bmp
-"$exe" logo.raw logo.png
+"$exe" picture.raw picture.png
 "$exe" pack100.str pack100.bmp
 
 cat > pillow_convert.py <<'EOF'
@@ -160,10 +168,10 @@ for job in "${jobs[@]}"; do
 done
 # PNG against the peers only: its deflate is work no copy does.
 png_jobs=(raw-png png-raw)
-ours+=([raw-png]="$exe --force logo.raw out.png" [png-raw]="$exe --force logo.png out.raw")
-magick_cmd+=([raw-png]="$magick -size 512x256 -depth 8 rgb:logo.raw out.png"
-             [png-raw]="$magick logo.png -depth 8 rgb:out.raw")
-inputs+=([raw-png]=logo.raw [png-raw]=logo.png)
+ours+=([raw-png]="$exe --force picture.raw out.png" [png-raw]="$exe --force picture.png out.raw")
+magick_cmd+=([raw-png]="$magick -size 512x256 -depth 8 rgb:picture.raw out.png"
+             [png-raw]="$magick picture.png -depth 8 rgb:out.raw")
+inputs+=([raw-png]=picture.raw [png-raw]=picture.png)
 outputs+=([raw-png]=out.png [png-raw]=out.raw)
 for job in "${png_jobs[@]}"; do
   echo "timing $job" >&2
@@ -246,6 +254,7 @@ print("ImageMagick reads the PAK through perl's zlib (it has no reader for the c
 print("STR through a 16-bit BMP header put in front of it, refuses the 100-screen strip (Debian's")
 print("policy caps images at 16K rows) and writes no STR; Pillow builds the STR's 5-5-5 words from")
 print("the channels with its own operations. Every command is one whole process or pipeline; bare")
-print("zlib is the PAK's stream inflated inside one running process.")
+print("zlib is the PAK's stream inflated inside one running process. The PNG rows use a 512 x 256")
+print("gradient with grain rather than noise, which no program can compress.")
 sys.exit(0 if ok else 1)
 EOF
