@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/convert/convert_support.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
 #include "image/bitmap.h"
@@ -26,26 +27,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kScreenBytes = 614400;
 
-Bytes readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes decodeEncode(TImageKind from, const Bytes& file, TImageKind to, std::optional<TBitDepth> depth = {})
-{
-    TBitmap image;
-    decodeImage(from, file, image);
-    if (depth)
-        image.SetBitDepth(*depth);
-    return encodeImage(to, image);
-}
+using test::decodeEncode;
+using test::readFile;
+using test::writeFile;
 
 int bmpBitsPerPixel(const Bytes& bmp)
 {

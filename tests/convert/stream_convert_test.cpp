@@ -15,6 +15,7 @@
 #include "image/image_files.h"
 #include "image/image_kinds.h"
 #include "tests/image/bmp_builder.h"
+#include "tests/convert/convert_support.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
 
@@ -24,26 +25,9 @@ using namespace vorlane;
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes decodeEncode(TImageKind from, const Bytes& file, TImageKind to, std::optional<TBitDepth> depth = {})
-{
-    TBitmap image;
-    decodeImage(from, file, image);
-    if (depth)
-        image.SetBitDepth(*depth);
-    return encodeImage(to, image);
-}
+using test::decodeEncode;
+using test::readFile;
+using test::writeFile;
 
 // A top-down BMP of noise rows, fill included.
 Bytes topDownBmp(int width, int height, int bits)

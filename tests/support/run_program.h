@@ -130,15 +130,16 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
 
 #else
 
-inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& scratch)
+// Starts the program with standard input empty and its output and errors going to the files
+// named; the process, or -1 when it cannot start.
+inline pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args, const char* outFile,
+                          const char* errFile)
 {
-    const std::string outFile = (scratch / ".stdout").string(), errFile = (scratch / ".stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -146,11 +147,19 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    ProgramRun result;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& scratch)
+{
+    const std::string outFile = (scratch / ".stdout").string(), errFile = (scratch / ".stderr").string();
+    const pid_t pid = spawnProgram(program, args, outFile.c_str(), errFile.c_str());
+    ProgramRun result;
     int wait = 0;
-    if (spawned == 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
+    if (pid > 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
         result.status = WEXITSTATUS(wait);
     result.out = readText(outFile);
     result.err = readText(errFile);
@@ -165,20 +174,8 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
 inline int runAndSignalWhen(const std::string& program, const std::vector<std::string>& args,
                             const std::function<bool()>& ready, int signal)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t pid = spawnProgram(program, args, "/dev/null", "/dev/null");
+    if (pid < 0)
         return -1;
     int wait = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
