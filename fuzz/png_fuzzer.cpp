@@ -36,23 +36,25 @@ std::vector<std::uint8_t> withFixedCrcs(const std::uint8_t* data, std::size_t si
 // Returns a sum of every pixel, so none of the reads can be left out.
 std::uint32_t readAndCheck(const std::uint8_t* data, std::size_t size)
 {
+    // The chunk reader sees every input on its own first.
+    bool chunksRead = false;
+    vorlane::PngLayout layout;
+    try {
+        layout = vorlane::readPngChunks({data, size});
+        (void)vorlane::plainPngFile(layout);
+        chunksRead = true;
+    } catch (const vorlane::Exception&) {
+    }
     vorlane::TBitmap bitmap;
     try {
         vorlane::readPng({data, size}, bitmap);
     } catch (const vorlane::Exception&) {
         return 0;
     }
-    if (size > 0) {
-        try {
-            const vorlane::PngLayout layout = vorlane::readPngChunks({data, size});
-            if (std::uint32_t(bitmap.Width()) != layout.width || std::uint32_t(bitmap.Height()) != layout.height ||
-                (bitmap.BitsPerPixel() == 32) != layout.hasAlpha())
-                __builtin_trap();
-            (void)vorlane::plainPngFile(layout);
-        } catch (const vorlane::Exception&) {
-            __builtin_trap();
-        }
-    }
+    if (size > 0 && (!chunksRead || std::uint32_t(bitmap.Width()) != layout.width ||
+                     std::uint32_t(bitmap.Height()) != layout.height ||
+                     (bitmap.BitsPerPixel() == 32) != layout.hasAlpha()))
+        __builtin_trap();
     std::vector<std::uint32_t> row(std::size_t(bitmap.Width()));
     std::uint32_t sum = 0;
     for (int r = 0; r < bitmap.Height(); ++r) {

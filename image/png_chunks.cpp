@@ -73,8 +73,9 @@ void readHeader(const std::uint8_t* data, std::uint32_t length, PngLayout& layou
 
 void readPalette(const std::uint8_t* data, std::uint32_t length, PngLayout& layout)
 {
+    // A grey image has no use for a palette, so one there is skipped rather than refused.
     if (layout.colourType == kPngGrey || layout.colourType == kPngGreyAlpha)
-        damaged("palette in a grey image");
+        return;
     const std::uint32_t entries = length / 3;
     if (length % 3 != 0 || entries == 0 || entries > 256 ||
         (layout.colourType == kPngPalette && entries > (1u << layout.bitDepth)))
@@ -84,34 +85,34 @@ void readPalette(const std::uint8_t* data, std::uint32_t length, PngLayout& layo
         layout.palette[i] = {data[3 * i], data[3 * i + 1], data[3 * i + 2], 255};
 }
 
+// A transparency table that does not fit the image is an ancillary chunk in error: it is
+// dropped, as a damaged one is, and the image reads without it.
 void readTransparency(const std::uint8_t* data, std::uint32_t length, PngLayout& layout)
 {
     const std::uint16_t limit = std::uint16_t((1u << layout.bitDepth) - 1);
     switch (layout.colourType) {
     case kPngGrey:
         if (length != 2)
-            damaged("transparency length");
+            return;
         layout.colourKey = {std::uint16_t(be16(data) & limit), 0, 0};
         layout.hasColourKey = true;
         return;
     case kPngRgb:
         if (length != 6)
-            damaged("transparency length");
+            return;
         layout.colourKey = {std::uint16_t(be16(data) & limit), std::uint16_t(be16(data + 2) & limit),
                             std::uint16_t(be16(data + 4) & limit)};
         layout.hasColourKey = true;
         return;
     case kPngPalette:
-        if (layout.palette.empty())
-            damaged("transparency before the palette");
-        if (length > layout.palette.size())
-            damaged("transparency length");
+        if (layout.palette.empty() || length > layout.palette.size())
+            return;
         for (std::uint32_t i = 0; i < length; ++i)
             layout.palette[i][3] = data[i];
         layout.hasPaletteAlpha = true;
         return;
     default:
-        damaged("transparency in an image with alpha");
+        return;
     }
 }
 
@@ -123,6 +124,7 @@ PngLayout readPngChunks(std::span<const std::uint8_t> file)
         damaged("not a PNG signature");
     PngLayout layout;
     bool seenHeader = false, seenPalette = false, seenTransparency = false, dataEnded = false;
+    std::span<const std::uint8_t> transparency;
     std::size_t at = sizeof kSignature;
     for (;;) {
         if (file.size() - at < 8)
@@ -133,9 +135,6 @@ PngLayout readPngChunks(std::span<const std::uint8_t> file)
         const std::uint8_t* data = chunk + 8;
         if (length > kMaxChunkLength)
             damaged("chunk length");
-        for (int i = 0; i < 4; ++i)
-            if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
-                damaged("chunk type");
         const bool critical = (type[0] & 0x20) == 0;
         if (isType(type, "IEND")) {
             // The end chunk is the same in every file; a file cut inside its CRC still holds the
@@ -144,9 +143,11 @@ PngLayout readPngChunks(std::span<const std::uint8_t> file)
                 damaged("end chunk length");
             if (!seenHeader || layout.imageDataChunks.empty())
                 damaged("no image data");
+            if (seenTransparency)
+                readTransparency(transparency.data(), std::uint32_t(transparency.size()), layout);
             return layout;
         }
-        if (file.size() - at - 12 < length)
+        if (file.size() - at < std::size_t(length) + 12)
             damaged("the file ends inside a chunk");
         const std::span<const std::uint8_t> whole(chunk, std::size_t(length) + 12);
         const std::uint32_t crc = std::uint32_t(crc32(crc32(0, nullptr, 0), type, uInt(length) + 4));
@@ -156,6 +157,10 @@ PngLayout readPngChunks(std::span<const std::uint8_t> file)
                 damaged("chunk CRC");
             continue;  // a damaged ancillary chunk is dropped
         }
+        // An ancillary chunk of a type no program knows is skipped, whatever its name holds.
+        for (int i = 0; critical && i < 4; ++i)
+            if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
+                damaged("chunk type");
         if (!seenHeader) {
             if (!isType(type, "IHDR"))
                 damaged("the header chunk is not first");
@@ -175,15 +180,15 @@ PngLayout readPngChunks(std::span<const std::uint8_t> file)
         } else if (isType(type, "IHDR")) {
             damaged("second header chunk");
         } else if (isType(type, "PLTE")) {
-            if (seenPalette || seenTransparency || !layout.imageDataChunks.empty())
+            // A later palette replaces an earlier one, as the other readers do.
+            if (!layout.imageDataChunks.empty())
                 damaged("palette out of place");
             readPalette(data, length, layout);
             layout.paletteChunk = whole;
             seenPalette = true;
         } else if (isType(type, "tRNS")) {
-            if (seenTransparency || !layout.imageDataChunks.empty())
-                damaged("transparency out of place");
-            readTransparency(data, length, layout);
+            if (!seenTransparency && layout.imageDataChunks.empty())
+                transparency = std::span(data, length);
             seenTransparency = true;
         } else if (critical) {
             damaged("unknown critical chunk");
