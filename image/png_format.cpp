@@ -109,13 +109,8 @@ void storeRow(RowLayout layout, bool alpha, const std::uint8_t* in, int width, i
 
 void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
 {
-    // An empty file stands for an image without pixels, as writePng gives for one.
-    if (bytes.empty()) {
-        BitmapFormat empty;
-        empty.device = true;
-        bitmap.Assign(0, 0, empty, {});
+    if (readEmptyPng(bytes, bitmap))
         return;
-    }
     Context ctx = newContext(0);
     spng_ctx* c = ctx.get();
     checkRead(spng_set_image_limits(c, kMaxBitmapSide, kMaxBitmapSide));
