@@ -187,7 +187,9 @@ PngLayout readPngChunks(std::span<const std::uint8_t> file)
             layout.paletteChunk = whole;
             seenPalette = true;
         } else if (isType(type, "tRNS")) {
-            if (!seenTransparency && layout.imageDataChunks.empty())
+            // Before a palette image's palette, it has nothing to apply to and is dropped.
+            if (!seenTransparency && layout.imageDataChunks.empty() &&
+                (layout.colourType != kPngPalette || seenPalette))
                 transparency = std::span(data, length);
             seenTransparency = true;
         } else if (critical) {
