@@ -113,6 +113,8 @@ private:
 
     WindowFrame frame_;
     bool shownBefore_ = false;
+    // What the last load lacked of its image, for the status bar.
+    std::optional<Shortfall> loadShortfall_;
 
     friend struct MainFormTestAccess;
 };
