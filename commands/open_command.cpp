@@ -18,7 +18,7 @@ void TMainForm::btnOpenClick()
         openChosenFile(OpenDialog->FileName);
         return;
     }
-    StatusBar1->setPanelText(FCurrentFile);
+    StatusBar1->setPanelText(currentFileStatus());
     ResizeNRecenter();
 }
 
@@ -45,12 +45,16 @@ void TMainForm::openChosenFile(const QString& name)
         FLoadPath[*choice.kind] = FCurrentFile;
         (this->*loaderOf(*choice.kind))();
     }
-    // A file that ends early is shown with the rest black, and the path, first, says so.
-    QString status = FCurrentFile;
-    if (loadShortfall_)
-        status += " " + QString::fromStdString(shortfallText(*loadShortfall_));
-    StatusBar1->setPanelText(status);
+    StatusBar1->setPanelText(currentFileStatus());
     ResizeNRecenter();
+}
+
+QString TMainForm::currentFileStatus() const
+{
+    // A file that ends early is shown with the rest black; after its path, the panel says so.
+    if (!loadShortfall_)
+        return FCurrentFile;
+    return FCurrentFile + " " + QString::fromStdString(shortfallText(*loadShortfall_));
 }
 
 TMainForm::Command TMainForm::loaderOf(TImageKind kind)

@@ -114,20 +114,14 @@ if(GUI)
         message(FATAL_ERROR "MIME package: ${line} not in the database (${out})")
       endif()
     endforeach()
-    # Every type the desktop entry opens is one the package defines, BMP, PNG, or one a desktop
-    # takes one of our files for (checked below where gio is there; else a type of the system's).
     file(STRINGS "${root}/share/applications/vorlane.desktop" mime_line REGEX "^MimeType=")
     string(REGEX MATCHALL "[a-z]+/[a-z0-9.+-]+" entry_types "${mime_line}")
-    set(system_types "")
+    # Besides the package's own types, BMP and PNG, the entry may open the types a desktop takes
+    # our files for (learnt below where gio is there), else any type of the system's.
+    set(others "")
     if(EXISTS /usr/share/mime/types)
-      file(STRINGS /usr/share/mime/types system_types)
+      file(STRINGS /usr/share/mime/types others)
     endif()
-    foreach(type ${entry_types})
-      string(FIND "${globs}" ":${type}:" at)
-      if(at EQUAL -1 AND NOT type MATCHES "^image/(bmp|png)$" AND NOT type IN_LIST system_types)
-        message(FATAL_ERROR "the desktop entry opens ${type}, which neither the MIME package nor the system defines")
-      endif()
-    endforeach()
 
     # How a desktop names our files with the package installed beside the system's own types, and
     # that the desktop entry is offered for each of those names: a logo PAK is ours by its bytes,
@@ -162,7 +156,7 @@ if(GUI)
       set(in_desktop ${CMAKE_COMMAND} -E env "PATH=${root}/bin:$ENV{PATH}" "XDG_DATA_HOME=${xdg}/home"
                      "XDG_DATA_DIRS=${xdg}/share" "XDG_CONFIG_HOME=${xdg}/config" "XDG_CONFIG_DIRS=${xdg}/config"
                      GIO_USE_VFS=local)
-      set(taken_for "")
+      set(others "")
       foreach(sample "UKLOGO.PAK:image/x-tomb-raider-logo-pak" "logo.raw:image/x-panasonic-rw"
                      "sky.raw:image/x-panasonic-rw" "font.pc:image/x-tomb-raider-font"
                      "screens.str:image/x-tomb-raider-screen-pack" "archive.pak:application/x-pak")
@@ -179,17 +173,17 @@ if(GUI)
         if(NOT apps MATCHES "Registered applications:[^:]*vorlane\\.desktop")
           message(FATAL_ERROR "the desktop does not offer Vorlane for ${name} (${expected}): ${apps}")
         endif()
-        list(APPEND taken_for ${expected})
-      endforeach()
-      foreach(type ${entry_types})
-        string(FIND "${globs}" ":${type}:" at)
-        if(at EQUAL -1 AND NOT type MATCHES "^image/(bmp|png)$" AND NOT type IN_LIST taken_for)
-          message(FATAL_ERROR "the desktop entry opens ${type}, which none of our files is taken for")
-        endif()
+        list(APPEND others ${expected})
       endforeach()
     else()
       message(STATUS "gio or update-desktop-database not installed: how a desktop names the files was not checked")
     endif()
+    foreach(type ${entry_types})
+      string(FIND "${globs}" ":${type}:" at)
+      if(at EQUAL -1 AND NOT type MATCHES "^image/(bmp|png)$" AND NOT type IN_LIST others)
+        message(FATAL_ERROR "the desktop entry opens ${type}, which is neither ours nor one our files are taken for")
+      endif()
+    endforeach()
   else()
     message(STATUS "update-mime-database not installed: the MIME package was not checked")
   endif()

@@ -104,6 +104,9 @@ TEST_F(OpenCommandTest, FilesThatEndEarlySaySoInTheStatusBar)
         open(file);
         EXPECT_TRUE(errors.isEmpty());
         EXPECT_EQ(form.StatusBar1->panelText(), file + c.status);
+        // The picture stays when the next Open is cancelled, and so does what it lacks.
+        open("");
+        EXPECT_EQ(form.StatusBar1->panelText(), file + c.status);
         // The next whole file shows its path alone.
         open(whole);
         EXPECT_EQ(form.StatusBar1->panelText(), whole);
