@@ -18,6 +18,7 @@
 #include "image/bitmap.h"
 #include "image/image_files.h"
 #include "image/image_kinds.h"
+#include "image/system.h"
 #include "image/zlib_codec.h"
 
 namespace {
@@ -454,6 +455,63 @@ TEST_F(ConvertTest, HelpAndVersion)
     // A build without PNG says so where users look.
     EXPECT_EQ(version.out, kindSupported(ikPng) ? "vorlane-convert 2.0.0\n" : "vorlane-convert 2.0.0 (without PNG)\n");
     EXPECT_EQ(help.out.find("no PNG support") == std::string::npos, kindSupported(ikPng)) << help.out;
+}
+
+// Names as a user types them at a prompt: relative to the working folder, replacing files that
+// exist, and on Windows with wildcards the program expands itself.
+TEST_F(ConvertTest, NamesAsUsersTypeThemReplaceFilesAndExpandWildcards)
+{
+    makeFixtures();
+    const auto runHere = [this](const std::vector<std::string>& args) {
+        return test::runProgram(VORLANE_CONVERT_EXE, args, dir_, dir_);
+    };
+    writeFile(at("exists.bmp"), {'o', 'l', 'd'});
+    RunResult r = runHere({"--force", "logo.raw", "exists.bmp"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(at("exists.bmp")), readFile(at("logo.bmp")));
+    r = runHere({"--force", "logo.raw", "logo.pak"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(at("logo.pak")), decodeEncode(ikLogoRaw, logoRaw_, ikLogoPak));
+
+    fs::create_directory(at("screens"));
+    const Bytes pack = noise(3 * kScreenBytes, 8);
+    const char* names[] = {"screen-b.bmp", "Screen-a.bmp", "screen-c.bmp"};  // listed order: a, b, c
+    const int packIndex[] = {1, 0, 2};
+    for (int i = 0; i < 3; ++i) {
+        const Bytes slice(pack.begin() + packIndex[i] * kScreenBytes, pack.begin() + (packIndex[i] + 1) * kScreenBytes);
+        writeFile(at(std::string("screens/") + names[i]), decodeEncode(ikScreenStr, slice, ikBmp));
+    }
+    const std::string separator = commandLineHabits().programExpandsWildcards ? "\\" : "/";
+    r = runHere({"join", "joined.str", "screens" + separator + "screen-*.bmp"});
+    RunResult batch = runHere({"--to", "bmp", "-o", "out", "s?y.r*"});
+    RunResult none = runHere({"--to", "bmp", "-o", "out", "nothing*.raw"});
+    RunResult help = runHere({"/?"});
+    if (!commandLineHabits().programExpandsWildcards) {
+        // The shell has expanded what it would; the tool takes the rest as names.
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(none.err.find("Cannot open file"), std::string::npos) << none.err;
+        EXPECT_EQ(help.status, 2) << help.err;
+        return;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(at("joined.str")), pack);
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(readFile(at("out/sky.bmp")), readFile(at("sky.bmp")));
+    EXPECT_FALSE(fs::exists(at("out/sky.bmp.bmp")));
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no file matches \"nothing*.raw\""), std::string::npos) << none.err;
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: vorlane-convert", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("wildcards"), std::string::npos) << help.out;
+
+    // A read-only file is still refused, and kept.
+    writeFile(at("locked.bmp"), {'o', 'l', 'd'});
+    fs::permissions(at("locked.bmp"), fs::perms::owner_write, fs::perm_options::remove);
+    r = runHere({"--force", "logo.raw", "locked.bmp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(at("locked.bmp")), (Bytes{'o', 'l', 'd'}));
+    fs::permissions(at("locked.bmp"), fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(ConvertTest, InfoDescribesEachFile)
