@@ -62,7 +62,9 @@ KIND: )";
 split writes one 16-bit BMP per 640 x 480 screen (screen-01.bmp, ...; three digits from 100
 screens on) in file order; join packs 640 x 480 images, in the order given, into one screen pack.
 info prints each file's kind, width, height and depth, with the size field and the stream
-length of a PAK and the number of screens of an STR.
+length of a PAK, and the number of screens of an STR with bit15=none, some or all (only a
+16-bit BMP keeps bit 15); a file shorter than its kind adds ends-early=HELD/NEEDED in bytes.
+A file shorter than its kind is converted with the rest black and a warning.
 )";
     if (commandLineHabits().programExpandsWildcards)
         text += R"(
