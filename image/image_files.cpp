@@ -108,7 +108,7 @@ bool loadRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitma
         report(progress, CodecStep::Swapped);
     }
     bitmap.AssignStore(source->width, source->height, std::move(source->format), std::move(store), source->details);
-    if (kind != ikBmp)
+    if (!takesAnyDepth(imageKindInfo(kind)))
         report(progress, CodecStep::Shaped);
     report(progress, CodecStep::Transferred);
     return true;
@@ -139,12 +139,13 @@ std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap)
 
 std::optional<RowTarget> rowsForSaving(TImageKind kind, TBitmap& bitmap)
 {
-    if (kind != ikBmp && kind != ikLogoRaw && kind != ikSkyRaw && kind != ikScreenStr && kind != ikFontPc)
+    const ImageKindInfo& info = imageKindInfo(kind);
+    if (!liesInRows(info))
         return std::nullopt;
     if (std::optional<std::string> message = sizeMismatch(kind, bitmap))
         throw EInvalidGraphic(*message);
-    if (kind != ikBmp) {
-        const TBitDepth depth = imageKindInfo(kind).depth;
+    if (!takesAnyDepth(info)) {
+        const TBitDepth depth = info.depth;
         bitmap.SetBitDepth(depth);
         if (bitmap.BitDepth() != depth)
             throw EInvalidGraphic(kMsgInvalidPixelFormat);

@@ -83,9 +83,9 @@ usage="$(wine "$exe" --help | tr -d '\r')"
   echo "$usage"
 } | sed 's/$/\r/' >"$stage/README.txt"
 {
-  echo "vorlane-convert $version - Copyright the Vorlane authors."
+  cat "$top/LICENSE"
   echo
-  echo "This program includes, linked into the executable:"
+  echo "vorlane-convert $version includes, linked into the executable:"
   echo "- zlib (https://zlib.net), under the zlib licence: Copyright (C) 1995-2022 Jean-loup Gailly"
   echo "  and Mark Adler."
   echo "- the GCC runtime libraries (libstdc++, libgcc), under the GCC Runtime Library Exception."

@@ -131,14 +131,15 @@ TEST(GameFormats, HeaderlessKindsRoundTripByteForByte)
         Bytes file;
         int width, height;
         TBitDepth depth;
+        bool redFirst;  // the file holds red before blue, the bitmap blue before red
     };
     // Noise sets bit 15 of STR words and every value of the font's alpha byte.
     const Case cases[] = {
-        {ikLogoRaw, noise(393216, 1), 512, 256, bd24Bit},
-        {ikSkyRaw, noise(196608, 2), 256, 256, bd24Bit},
-        {ikScreenStr, noise(1228800, 3), 640, 960, bd15Bit},
-        {ikScreenStr, Bytes{}, 640, 0, bd15Bit},
-        {ikFontPc, noise(262144, 4), 256, 256, bd32Bit},
+        {ikLogoRaw, noise(393216, 1), 512, 256, bd24Bit, true},
+        {ikSkyRaw, noise(196608, 2), 256, 256, bd24Bit, true},
+        {ikScreenStr, noise(1228800, 3), 640, 960, bd15Bit, false},
+        {ikScreenStr, Bytes{}, 640, 0, bd15Bit, false},
+        {ikFontPc, noise(262144, 4), 256, 256, bd32Bit, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(imageKindInfo(c.kind).name);
@@ -148,7 +149,7 @@ TEST(GameFormats, HeaderlessKindsRoundTripByteForByte)
         EXPECT_EQ(bitmap.Height(), c.height);
         EXPECT_EQ(bitmap.BitDepth(), c.depth);
         Bytes inBitmap = packed(bitmap);
-        EXPECT_EQ(inBitmap, isRawKind(c.kind) ? swapped(c.file) : c.file);
+        EXPECT_EQ(inBitmap, c.redFirst ? swapped(c.file) : c.file);
         EXPECT_EQ(encodeImage(c.kind, bitmap), c.file);
     }
 }

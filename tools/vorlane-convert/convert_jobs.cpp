@@ -238,7 +238,7 @@ bool streamFile(const JobOptions& options, const std::string& input, const std::
     if (kind == ikFontPc && alphaSource)
         return false;
     const std::optional<RowTarget> target =
-        rowTargetFor(kind, *source, kind == ikBmp ? options.depth : std::nullopt);
+        rowTargetFor(kind, *source, takesAnyDepth(imageKindInfo(kind)) ? options.depth : std::nullopt);
     if (!target)
         return false;
     if (std::optional<std::string> mismatch = sizeMismatch(kind, source->width, source->height))
@@ -264,7 +264,7 @@ void convertFile(const JobOptions& options, const std::string& input, const std:
     std::vector<std::uint8_t> bytes;
     onFile(output, [&] {
         try {
-            if ((kind == ikBmp || kind == ikPng) && options.depth)
+            if (takesAnyDepth(imageKindInfo(kind)) && options.depth)
                 image.SetBitDepth(*options.depth);
             if (kind == ikFontPc && alphaSource)
                 transplantAlpha(*alphaSource, image);
