@@ -162,7 +162,7 @@ TEST_F(DesktopTest, KeysRunTheCommandsAndScrollTheStrip)
     EXPECT_EQ(FormHelp->windowTitle(), "   Help");
 }
 
-TEST_F(DesktopTest, ANewImageStartsAtItsTopLeftCornerWithoutAHorizontalScrollBar)
+TEST_F(DesktopTest, ANewImageStartsAtItsTopLeftCornerWithRoomForItsScrollBar)
 {
     // A strip taller than the screen: the height is capped and a vertical scroll bar appears,
     // with room for it in the width.
@@ -179,6 +179,15 @@ TEST_F(DesktopTest, ANewImageStartsAtItsTopLeftCornerWithoutAHorizontalScrollBar
     QCoreApplication::processEvents();
     EXPECT_EQ(v->value(), 0);
     EXPECT_EQ(h->value(), 0);
+
+    // A picture wider than the screen: the width is capped and a horizontal scroll bar appears,
+    // with room for it in the height.
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    open(write("wide.bmp", test::bmp24(screen.width() + 400, 200, 3)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(h->isVisible());
+    EXPECT_FALSE(v->isVisible());
+    EXPECT_GE(form.SourceBox->viewport()->height(), 200);
 }
 
 TEST_F(DesktopTest, StatusBarUsesTheSystemsStatusBarFont)
