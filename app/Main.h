@@ -113,6 +113,10 @@ private:
 
     WindowFrame frame_;
     bool shownBefore_ = false;
+    // What the last load lacked of its image, for the status bar.
+    std::optional<Shortfall> loadShortfall_;
+    // The current file's path, and what the picture from it lacks.
+    QString currentFileStatus() const;
 
     friend struct MainFormTestAccess;
 };

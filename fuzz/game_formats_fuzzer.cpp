@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,11 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> file(data + 1, size - 1);
 
     TBitmap bitmap;
+    std::optional<Shortfall> shortfall;
     try {
-        decodeImage(kind, file, bitmap);
+        shortfall = decodeImage(kind, file, bitmap);
     } catch (const Exception&) {
         return 0;
     }
+    // What a load says it lacked is what it lacked: a font exactly its missing bytes, anything
+    // else less than the image.
+    if (shortfall && shortfall->held >= shortfall->needed)
+        __builtin_trap();
+    if (kind == ikFontPc && shortfall != (file.size() < 262144 ? std::optional(Shortfall{file.size(), 262144})
+                                                                : std::nullopt))
+        __builtin_trap();
     // Every decoded image encodes back (PAK skipped: a level-9 deflate would slow the fuzzer tenfold);
     // screens and fonts must give back exactly the bytes they were read from, zero where none were.
     if (kind != ikLogoPak) {

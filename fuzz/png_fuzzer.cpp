@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the PNG reader, as they are and again with every chunk's CRC made
 // right (so mutations reach past the checksums), reads every pixel of what it gives, and writes
-// small images again: a 24- or 32-bit image must come back exactly.
+// small images again: a 24- or 32-bit image must come back exactly. Every file the reader takes,
+// the chunk reader of the builds with the system's codec must take too, with the same alpha.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "image/bitmap.h"
 #include "image/errors.h"
+#include "image/png_chunks.h"
 #include "image/png_format.h"
 
 namespace {
@@ -34,12 +36,25 @@ std::vector<std::uint8_t> withFixedCrcs(const std::uint8_t* data, std::size_t si
 // Returns a sum of every pixel, so none of the reads can be left out.
 std::uint32_t readAndCheck(const std::uint8_t* data, std::size_t size)
 {
+    // The chunk reader sees every input on its own first.
+    bool chunksRead = false;
+    vorlane::PngLayout layout;
+    try {
+        layout = vorlane::readPngChunks({data, size});
+        (void)vorlane::plainPngFile(layout);
+        chunksRead = true;
+    } catch (const vorlane::Exception&) {
+    }
     vorlane::TBitmap bitmap;
     try {
         vorlane::readPng({data, size}, bitmap);
     } catch (const vorlane::Exception&) {
         return 0;
     }
+    if (size > 0 && (!chunksRead || std::uint32_t(bitmap.Width()) != layout.width ||
+                     std::uint32_t(bitmap.Height()) != layout.height ||
+                     (bitmap.BitsPerPixel() == 32) != layout.hasAlpha()))
+        __builtin_trap();
     std::vector<std::uint32_t> row(std::size_t(bitmap.Width()));
     std::uint32_t sum = 0;
     for (int r = 0; r < bitmap.Height(); ++r) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "image/bmp.h"
 #include "image/kind_rules.h"
 #include "image/pak_format.h"
 #include "image/pc_format.h"
@@ -14,11 +15,12 @@ namespace vorlane {
 
 namespace {
 
-void decodeBmpFile(const ImageKindInfo&, std::vector<std::uint8_t> file, TBitmap& bitmap,
-                   const ProgressCallback& progress)
+std::optional<Shortfall> decodeBmpFile(const ImageKindInfo&, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                       const ProgressCallback& progress)
 {
-    bitmap.LoadFromBmpBytes(file);
+    const std::optional<Shortfall> shortfall = readBmp(file, bitmap);
     report(progress, CodecStep::Transferred);
+    return shortfall;
 }
 
 std::vector<std::uint8_t> encodeBmpFile(const ImageKindInfo&, TBitmap& bitmap, const ProgressCallback& progress)
@@ -28,11 +30,12 @@ std::vector<std::uint8_t> encodeBmpFile(const ImageKindInfo&, TBitmap& bitmap, c
     return bytes;
 }
 
-void decodePngFile(const ImageKindInfo&, std::vector<std::uint8_t> file, TBitmap& bitmap,
-                   const ProgressCallback& progress)
+std::optional<Shortfall> decodePngFile(const ImageKindInfo&, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                       const ProgressCallback& progress)
 {
     readPng(file, bitmap);
     report(progress, CodecStep::Transferred);
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> encodePngFile(const ImageKindInfo&, TBitmap& bitmap, const ProgressCallback& progress)

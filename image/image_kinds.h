@@ -49,16 +49,18 @@ enum class FileUse {
 struct ImageKindInfo;
 
 // Fills `bitmap` from the file's bytes (as much of the file as the kind's FileUse reads), taking
-// them over where they can become the pixels. Fails before touching the bitmap.
-using DecodeFn = void (*)(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
-                          const ProgressCallback& progress);
+// them over where they can become the pixels. Fails before touching the bitmap. Says how much of
+// the image the file held when that falls short of what the kind needs.
+using DecodeFn = std::optional<Shortfall> (*)(const ImageKindInfo& info, std::vector<std::uint8_t> file,
+                                              TBitmap& bitmap, const ProgressCallback& progress);
 // The bytes of a file of the kind holding the image; the size check has passed. Game kinds leave the
 // bitmap converted to their depth.
 using EncodeFn = std::vector<std::uint8_t> (*)(const ImageKindInfo& info, TBitmap& bitmap,
                                                const ProgressCallback& progress);
-// What a kind adds to the description of a file: " key=value" fields, from the first bytes read
-// and the file's length.
-using DescribeFn = std::string (*)(std::span<const std::uint8_t> file, std::uint64_t fileLength);
+// What a kind adds to the description of a file: " key=value" fields, from the first bytes read,
+// the file's length and the image loaded from it.
+using DescribeFn = std::string (*)(std::span<const std::uint8_t> file, std::uint64_t fileLength,
+                                   const TBitmap& image);
 
 struct ImageKindInfo {
     TImageKind kind;

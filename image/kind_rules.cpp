@@ -163,9 +163,31 @@ std::string rawLengthReason(std::uint64_t length)
            std::to_string(kSkyPayloadBytes) + " bytes; this one is " + std::to_string(length) + " bytes long.";
 }
 
+namespace {
+
+// "A RAW file holds a 512 x 256 logo or a 256 x 256 sky"
+std::string rawSizes()
+{
+    const ImageKindInfo& logo = imageKindInfo(ikLogoRaw);
+    const ImageKindInfo& sky = imageKindInfo(ikSkyRaw);
+    return "A RAW file holds a " + sizeText(logo.width, logo.height) + " logo or a " + sizeText(sky.width, sky.height) +
+           " sky";
+}
+
+} // namespace
+
 std::string rawImageReason(int width, int height)
 {
-    return "A RAW file holds a 512 x 256 logo or a 256 x 256 sky; this image is " + sizeText(width, height) + ".";
+    return rawSizes() + "; this image is " + sizeText(width, height) + ".";
+}
+
+std::string rawSaveReason(int width, int height)
+{
+    // Only the picture can decide here: a logo or sky RAW opened last would have chosen the kind.
+    if (width <= 0 || height <= 0)
+        return rawSizes() + ", and no picture is open now.";
+    return rawSizes() + "; the picture open now is " + sizeText(width, height) +
+           ". Make it one of those sizes in a paint program, or save it as another kind of file.";
 }
 
 std::string writableExtensions()

@@ -62,6 +62,9 @@ std::optional<std::string> sizeMismatch(TImageKind kind, int width, int height);
 std::string rawLengthReason(std::uint64_t length);
 // Why an image of that size is neither RAW kind.
 std::string rawImageReason(int width, int height);
+// The desktop program's reason for refusing a ".raw" save of the picture open now, of that size,
+// with what to do instead.
+std::string rawSaveReason(int width, int height);
 // The extensions this build writes, and so opens, for a message: ".bmp, .raw, .pak, .str, .pc and
 // .png".
 std::string writableExtensions();

@@ -17,6 +17,7 @@
 
 #include "image/memory.h"
 #include "image/pixel_transfer.h"
+#include "image/png_samples.h"
 #endif
 
 namespace vorlane {
@@ -69,22 +70,6 @@ void checkRead(int error)
 constexpr int kPassFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr int kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
 
-std::uint8_t narrow16(std::uint16_t v)
-{
-    return static_cast<std::uint8_t>((std::uint32_t{v} * 255 + 32767) / 65535);
-}
-
-void growZeroed(std::vector<std::uint8_t>& pixels, std::size_t size)
-{
-    try {
-        pixels.resize(size);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    } catch (const std::length_error&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
-}
-
 // What libspng hands over for each row and what the bitmap keeps.
 enum class RowLayout { Rgb8, Rgba8, Rgba16 };
 
@@ -124,13 +109,8 @@ void storeRow(RowLayout layout, bool alpha, const std::uint8_t* in, int width, i
 
 void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
 {
-    // An empty file stands for an image without pixels, as writePng gives for one.
-    if (bytes.empty()) {
-        BitmapFormat empty;
-        empty.device = true;
-        bitmap.Assign(0, 0, empty, {});
+    if (readEmptyPng(bytes, bitmap))
         return;
-    }
     Context ctx = newContext(0);
     spng_ctx* c = ctx.get();
     checkRead(spng_set_image_limits(c, kMaxBitmapSide, kMaxBitmapSide));
@@ -173,13 +153,7 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
     // small file whose header claims a large image fails before it takes much memory.
     std::vector<std::uint8_t> pixels;
     const std::uint64_t reachable = std::uint64_t(bytes.size()) * 1032 * 32;
-    try {
-        pixels.reserve(std::size_t(std::min<std::uint64_t>(storeBytes, reachable)));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    } catch (const std::length_error&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    reserveBytes(pixels, std::size_t(std::min<std::uint64_t>(storeBytes, reachable)));
 
     const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
     for (;;) {
@@ -194,8 +168,7 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
         if (error != 0 && error != SPNG_EOI)
             readFailed(error);
         const std::size_t end = (std::size_t(info.row_num) + 1) * stride;
-        if (pixels.size() < end)
-            growZeroed(pixels, end);
+        growZeroed(pixels, end);
         const int first = interlaced ? kPassFirstColumn[info.pass] : 0;
         const int step = interlaced ? kPassColumnStep[info.pass] : 1;
         storeRow(layout, alpha, row.data(), width, first, step, pixels.data() + std::size_t(info.row_num) * stride);
@@ -240,17 +213,8 @@ std::vector<std::uint8_t> writePng(const TBitmap& bitmap)
 {
     if (bitmap.Empty())
         return {};
-    const BitmapFormat& f = bitmap.Format();
-    // The fourth byte is alpha in a plain 32-bit image and in bit fields with an alpha mask; a
-    // device image's fourth byte means nothing.
-    const bool alpha = f.bitsPerPixel == 32 && !f.device && (!f.hasMasks || f.masks.alpha != 0);
-    TBitmap converted;
-    const TBitmap* source = &bitmap;
-    if (alpha && f.hasMasks) {
-        converted.Assign(bitmap);
-        converted.SetBitDepth(bd32Bit);
-        source = &converted;
-    }
+    const PngRowSource rows(bitmap);
+    const bool alpha = rows.alpha();
 
     Context ctx = newContext(SPNG_CTX_ENCODER);
     spng_ctx* c = ctx.get();
@@ -268,13 +232,10 @@ std::vector<std::uint8_t> writePng(const TBitmap& bitmap)
     // Rows go to the encoder one at a time through a row buffer; the caller's image is not touched.
     const int width = bitmap.Width();
     const int channels = alpha ? 4 : 3;
+    std::vector<std::uint8_t> bgr = allocateZeroed(std::uint64_t(width) * channels);
     std::vector<std::uint8_t> row = allocateZeroed(std::uint64_t(width) * channels);
-    std::vector<std::uint32_t> argb;
-    const bool plain24 = f.bitsPerPixel == 24;
-    if (!alpha && !plain24)
-        argb.resize(std::size_t(width));
     for (int r = 0; r < bitmap.Height(); ++r) {
-        const std::uint8_t* src = source->Pixels() + std::size_t(r) * source->Stride();
+        const std::uint8_t* src = rows.bgrRow(r, bgr.data());
         if (alpha) {
             for (int x = 0; x < width; ++x) {
                 const std::uint8_t* s = src + std::size_t(x) * 4;
@@ -284,19 +245,10 @@ std::vector<std::uint8_t> writePng(const TBitmap& bitmap)
                 d[2] = s[0];
                 d[3] = s[3];
             }
-        } else if (plain24) {
-            copySwappingRedBlue(src, row.data(), std::size_t(width));
         } else {
-            // Every other depth, palettes and bit fields included, widens by the bitmap's own rule.
-            source->RowToArgb32(r, argb.data());
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t* d = row.data() + std::size_t(x) * 3;
-                d[0] = std::uint8_t(argb[std::size_t(x)] >> 16);
-                d[1] = std::uint8_t(argb[std::size_t(x)] >> 8);
-                d[2] = std::uint8_t(argb[std::size_t(x)]);
-            }
+            copySwappingRedBlue(src, row.data(), std::size_t(width));
         }
-        const int error = spng_encode_row(c, row.data(), row.size());
+    const int error = spng_encode_row(c, row.data(), row.size());
         if (error != 0 && !(error == SPNG_EOI && r == bitmap.Height() - 1))
             writeFailed(error);
     }

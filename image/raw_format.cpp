@@ -7,8 +7,8 @@
 
 namespace vorlane {
 
-void decodeRaw(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
-               const ProgressCallback& progress)
+std::optional<Shortfall> decodeRaw(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                   const ProgressCallback& progress)
 {
     // The length is what tells the two RAW kinds apart, so any other length is not this kind.
     if (file.size() != info.payloadBytes)
@@ -18,6 +18,7 @@ void decodeRaw(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitma
     SwapRedBlue(file.data(), static_cast<std::int64_t>(file.size() / 3));
     report(progress, CodecStep::Swapped);
     assignPacked(info, info.height, std::move(file), bitmap, progress);
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> encodeRaw(const ImageKindInfo& info, TBitmap& bitmap, const ProgressCallback& progress)

@@ -22,6 +22,15 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 std::filesystem::path pathFromUtf8(const std::string& name);
 std::string pathToUtf8(const std::filesystem::path& path);
 
+// What the system's command lines leave to the program. Windows shells hand "*" and "?" to the
+// program as they are, and Windows programs answer "/?" with their help; POSIX shells expand
+// wildcards themselves, and "/?" is a file name there.
+struct CommandLineHabits {
+    bool programExpandsWildcards;
+    bool slashQuestionIsHelp;
+};
+CommandLineHabits commandLineHabits();
+
 // Whether the stream is an interactive terminal.
 bool isTerminal(std::FILE* stream);
 

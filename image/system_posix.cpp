@@ -35,6 +35,11 @@ std::string pathToUtf8(const fs::path& path)
     return path.native();
 }
 
+CommandLineHabits commandLineHabits()
+{
+    return {false, false};
+}
+
 bool isTerminal(std::FILE* stream)
 {
     return ::isatty(::fileno(stream)) == 1;

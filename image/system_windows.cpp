@@ -133,6 +133,15 @@ std::wstring systemName(const fs::path& path)
     return L"\\\\?\\" + full;
 }
 
+// ReplaceFileW needs whole names: wine refuses a name relative to the current folder ("The
+// directory name is invalid"), and a whole name means the same on every system.
+std::wstring wholeName(const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return systemName(ec ? path : absolute.lexically_normal().make_preferred());
+}
+
 bool moveOver(const fs::path& from, const fs::path& to)
 {
     return ::MoveFileExW(systemName(from).c_str(), systemName(to).c_str(),
@@ -200,6 +209,11 @@ fs::path pathFromUtf8(const std::string& name)
 std::string pathToUtf8(const fs::path& path)
 {
     return toUtf8(path.c_str(), path.native().size());
+}
+
+CommandLineHabits commandLineHabits()
+{
+    return {true, true};
 }
 
 bool isTerminal(std::FILE* stream)
@@ -453,7 +467,7 @@ void TemporaryFile::replaceTarget()
         }
         ::CloseHandle(probe);
         // Keeps the old file's attributes and security, and either replaces it or leaves it whole.
-        placed = ::ReplaceFileW(systemName(target_).c_str(), systemName(name_).c_str(), nullptr,
+        placed = ::ReplaceFileW(wholeName(target_).c_str(), wholeName(name_).c_str(), nullptr,
                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
         error = placed ? 0 : ::GetLastError();
         if (!placed && (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)) {

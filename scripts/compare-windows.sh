@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Linux and the Windows vorlane-convert (under wine) on the same game files, with names
-# outside ASCII, and fails unless every output is the same byte for byte.
+# outside ASCII, and fails unless every output is the same byte for byte. PNG files are made by
+# each system's own encoder, so those are compared by their pixels, and each build must read the
+# other's PNGs back into the same game files.
 #   scripts/compare-windows.sh LINUX_EXE WINDOWS_EXE
 set -euo pipefail
 linux="$1"; windows="$2"
@@ -25,6 +27,11 @@ jobs=(
   "IN/$name.str OUT/strip.bmp"
   "--depth 24 IN/$name.str OUT/strip24.bmp"
   "--kind screen-str IN/$name.str OUT/strip.bin"
+  "IN/$name.raw OUT/$name.png"
+  "IN/sky-$name.raw OUT/sky.png"
+  "IN/$name.pc OUT/font.png"
+  "IN/$name.str OUT/strip.png"
+  "--depth 24 IN/$name.pc OUT/font24.png"
 )
 run() {  # run EXE OUT_DIR JOB, with IN and OUT replaced
   local exe="$1" out="$2" job="$3" args=()
@@ -41,18 +48,40 @@ for job in "${jobs[@]}"; do
 done
 # Second generation: the BMPs back into game kinds, and a PAK back to BMP.
 for job in "OUT/$name.bmp OUT/back.raw" "OUT/font.bmp OUT/back.pc" "OUT/strip.bmp OUT/back.str" \
-           "OUT/$name.pak OUT/from-pak.bmp" "OUT/sky.bmp OUT/sky-back.raw"; do
+           "OUT/$name.pak OUT/from-pak.bmp" "OUT/sky.bmp OUT/sky-back.raw" \
+           "OUT/$name.png OUT/png-back.raw" "OUT/sky.png OUT/png-sky-back.raw" "OUT/font.png OUT/png-back.pc" \
+           "OUT/strip.png OUT/png-back.str" "OUT/$name.png OUT/png-back.pak"; do
   for side in linux windows; do
     exe="$linux"; [ "$side" = windows ] && exe="$windows"
     run "$exe" "$work/$side" "${job//OUT/$work/$side}"
   done
 done
+# Each build reads the other's PNGs: into the game kinds, and (Linux) into BMPs to compare pixels.
+convert() {  # convert EXE IN OUT
+  if [ "$1" = "$windows" ]; then WINEDEBUG=-all wine "$1" "$2" "$3" >/dev/null; else "$1" "$2" "$3" >/dev/null; fi
+}
+mkdir -p "$work/cross"
+for png in "$work/linux"/*.png; do
+  base="$(basename "$png" .png)"
+  convert "$windows" "$png" "$work/cross/$base-from-linux.bmp"
+  convert "$linux" "$work/windows/$base.png" "$work/cross/$base-from-windows.bmp"
+  convert "$linux" "$png" "$work/cross/$base-linux.bmp"
+  cmp -s "$work/cross/$base-from-windows.bmp" "$work/cross/$base-linux.bmp" ||
+    { echo "PNG pixels differ: $base.png" >&2; exit 1; }
+  cmp -s "$work/cross/$base-from-linux.bmp" "$work/cross/$base-linux.bmp" ||
+    { echo "the Windows build reads $base.png differently" >&2; exit 1; }
+done
+# Round trips through PNG are exact.
+cmp -s "$work/in/$name.raw" "$work/linux/png-back.raw" || { echo "logo -> PNG -> logo differs" >&2; exit 1; }
+cmp -s "$work/in/sky-$name.raw" "$work/linux/png-sky-back.raw" || { echo "sky -> PNG -> sky differs" >&2; exit 1; }
+cmp -s "$work/in/$name.pc" "$work/linux/png-back.pc" || { echo "font -> PNG -> font differs" >&2; exit 1; }
 wineserver -w 2>/dev/null || true
-count=0
+count=0; pngs=0
 for file in "$work/linux"/*; do
   base="$(basename "$file")"
+  case "$base" in *.png) pngs=$((pngs + 1)); continue ;; esac
   cmp -s "$file" "$work/windows/$base" || { echo "differs: $base" >&2; exit 1; }
   count=$((count + 1))
 done
-[ "$count" -eq "$(ls "$work/windows" | wc -l)" ] || { echo "the two builds wrote different files" >&2; exit 1; }
-echo "Linux and Windows builds wrote the same $count files byte for byte."
+[ $((count + pngs)) -eq "$(ls "$work/windows" | wc -l)" ] || { echo "the two builds wrote different files" >&2; exit 1; }
+echo "Linux and Windows builds wrote the same $count files byte for byte, and $pngs PNG files of the same pixels."

@@ -16,6 +16,7 @@
 
 #include "image/bitmap.h"
 #include "image/errors.h"
+#include "image/png_chunks.h"
 #include "image/png_format.h"
 
 using namespace vorlane;
@@ -208,8 +209,19 @@ TEST(PngSuite, EveryFileReadsOrFailsAsRecorded)
         std::ofstream(kOutcomes) << outcomes;
         return;
     }
+    // The codec's own words for a fault (in brackets) differ between builds; the outcome, the
+    // error class, our message and the pixels must not.
+    const auto withoutCodecWords = [](std::string text) {
+        for (std::size_t at = 0; (at = text.find(" (", at)) != std::string::npos;) {
+            const std::size_t close = text.find(").\n", at);
+            if (close == std::string::npos)
+                break;
+            text.erase(at, close + 1 - at);
+        }
+        return text;
+    };
     const Bytes recorded = slurp(kOutcomes);
-    EXPECT_EQ(std::string(recorded.begin(), recorded.end()), outcomes)
+    EXPECT_EQ(withoutCodecWords(std::string(recorded.begin(), recorded.end())), withoutCodecWords(outcomes))
         << "outcomes changed; if intended, rerun with VORLANE_UPDATE_OUTCOMES=1 and commit the list";
 }
 
@@ -257,5 +269,36 @@ TEST(PngSuite, CutAndAlteredGoodFilesAreRefusedOrReadSafely)
                 }
                 m = file;
             }
+    }
+}
+
+// The chunk reader that the builds with the system's codec check files with takes exactly the
+// files the reader takes, with the same size and alpha, and refuses the same corrupt ones.
+TEST(PngSuite, ChunkReaderTakesWhatTheReaderTakes)
+{
+    if (!suitePresent())
+        GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
+    for (const SuiteFile& f : suiteFiles()) {
+        SCOPED_TRACE(f.name);
+        const Bytes file = slurp(kSuite / "png" / f.name);
+        if (!f.good) {
+            EXPECT_THROW(readPngChunks(file), EInvalidGraphic);
+            continue;
+        }
+        TBitmap b;
+        readPng(file, b);
+        const PngLayout layout = readPngChunks(file);
+        EXPECT_EQ(layout.width, std::uint32_t(b.Width()));
+        EXPECT_EQ(layout.height, std::uint32_t(b.Height()));
+        EXPECT_EQ(layout.hasAlpha(), b.BitDepth() == bd32Bit);
+        // What the codec is handed is itself a file both readers take.
+        TBitmap plain;
+        readPng(plainPngFile(layout), plain);
+        EXPECT_EQ(plain.Width(), b.Width());
+        // Cut anywhere before the end chunk's CRC, the chunks are refused, never read past the end.
+        for (std::size_t n = 0; n + 4 < file.size(); ++n) {
+            const Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(n));
+            EXPECT_THROW(readPngChunks(cut), EInvalidGraphic) << "cut at " << n;
+        }
     }
 }

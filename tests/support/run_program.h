@@ -86,8 +86,9 @@ inline std::wstring quoted(const std::wstring& arg)
     return result + L"\"";
 }
 
+// Runs the program in `workingFolder` (the test's own when empty), as a user runs it from a prompt.
 inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& scratch)
+                             const std::filesystem::path& scratch, const std::filesystem::path& workingFolder = {})
 {
     const std::filesystem::path outFile = scratch / ".stdout", errFile = scratch / ".stderr";
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -105,7 +106,8 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     ProgramRun result;
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
@@ -133,10 +135,12 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
 // Starts the program with standard input empty and its output and errors going to the files
 // named; the process, or -1 when it cannot start.
 inline pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args, const char* outFile,
-                          const char* errFile)
+                          const char* errFile, const std::filesystem::path& workingFolder = {})
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -152,11 +156,12 @@ inline pid_t spawnProgram(const std::string& program, const std::vector<std::str
     return spawned == 0 ? pid : -1;
 }
 
+// Runs the program in `workingFolder` (the test's own when empty), as a user runs it from a prompt.
 inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& scratch)
+                             const std::filesystem::path& scratch, const std::filesystem::path& workingFolder = {})
 {
     const std::string outFile = (scratch / ".stdout").string(), errFile = (scratch / ".stderr").string();
-    const pid_t pid = spawnProgram(program, args, outFile.c_str(), errFile.c_str());
+    const pid_t pid = spawnProgram(program, args, outFile.c_str(), errFile.c_str(), workingFolder);
     ProgramRun result;
     int wait = 0;
     if (pid > 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,5 +32,15 @@ struct ParsedOptions {
 // may be shortened to any prefix that names one option only.
 std::optional<std::string> parseCommandLine(const std::vector<std::string>& args,
                                             const std::vector<OptionSpec>& options, ParsedOptions& parsed);
+
+// Whether `name` matches `pattern`, where "*" stands for any run of characters and "?" for one,
+// letter case aside (as Windows compares names).
+bool wildcardMatches(std::string_view pattern, std::string_view name);
+
+// Expands, as a Windows program must, every operand holding "*" or "?" into the names in its folder
+// that match its last part, sorted as a shell sorts them (letter case aside, then byte order), so a
+// join keeps pack order. A name that exists as written is taken as written. Returns the first
+// pattern that matches nothing.
+std::optional<std::string> expandWildcards(std::vector<std::string>& operands);
 
 } // namespace vorlane::convert

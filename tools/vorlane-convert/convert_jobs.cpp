@@ -117,11 +117,19 @@ TImageKind inputKindFor(const std::string& path, std::optional<TImageKind> force
     refuse(path, "cannot tell the file's kind from its name (give it with --input-kind)");
 }
 
+void reportWarning(const std::string& message)
+{
+    std::fprintf(stderr, "vorlane-convert: warning: %s\n", message.c_str());
+}
+
+// A file that ends early loads with the rest black; the job goes on, but not without a word.
 Input loadInput(const std::string& path, std::optional<TImageKind> forcedKind)
 {
     Input input;
     input.kind = inputKindFor(path, forcedKind);
     input.file = onFile(path, [&] { return loadImageFile(input.kind, pathOf(path), input.image); });
+    if (input.file.shortfall)
+        reportWarning(path + " " + shortfallText(*input.file.shortfall));
     return input;
 }
 

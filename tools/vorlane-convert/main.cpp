@@ -1,5 +1,6 @@
 // vorlane-convert: the desktop program's conversions from the command line. Reads the options,
 // checks that they fit the chosen job, and hands over to it.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -22,14 +23,20 @@ using namespace vorlane::convert;
 
 std::string usage()
 {
+    // The help names only the kinds this build reads and writes.
+    const bool png = kindSupported(ikPng);
     std::string text = R"(Usage: vorlane-convert [OPTIONS] IN OUT
        vorlane-convert [OPTIONS] --to KIND -o DIR IN...
        vorlane-convert [--force] split PACK.str DIR
        vorlane-convert [--force] [--input-kind KIND] join OUT.str IN...
        vorlane-convert [--input-kind KIND] info FILE...
 
-Converts Tomb Raider special image files to and from BMP and PNG, with the same codecs as the
-desktop program. Kinds follow the names: .bmp, .png, .pak, .str, .pc, and .raw, which is a logo
+Converts Tomb Raider special image files to and from )";
+    text += png ? "BMP and PNG" : "BMP";
+    text += R"(, with the same codecs as the
+desktop program. Kinds follow the names: )";
+    text += png ? ".bmp, .png, .pak" : ".bmp, .pak";
+    text += R"(, .str, .pc, and .raw, which is a logo
 or a sky RAW by the file's length when read, and when written by the input's length (393216 or
 196608 bytes), else by the image's size (512 x 256 or 256 x 256).
 
@@ -38,7 +45,9 @@ Options:
       --to KIND          kind of every output of a batch; each keeps its base name
       --kind KIND        kind of OUT, whatever its name
       --input-kind KIND  kind of every input, whatever its name
-      --depth 15|24|32   convert the image to that depth before writing a BMP or PNG
+      --depth 15|24|32   convert the image to that depth before writing a )";
+    text += png ? "BMP or PNG" : "BMP";
+    text += R"(
       --alpha-from FONT  when writing a font, take each pixel's alpha byte from FONT
   -f, --force            replace existing output files
   -h, --help             show this help and exit
@@ -46,15 +55,22 @@ Options:
 
 KIND: )";
     text += imageKindNames() + ".";
-    if (!kindSupported(ikPng))
+    if (!png)
         text += " (This build has no PNG support.)";
     text += R"(
 
 split writes one 16-bit BMP per 640 x 480 screen (screen-01.bmp, ...; three digits from 100
 screens on) in file order; join packs 640 x 480 images, in the order given, into one screen pack.
 info prints each file's kind, width, height and depth, with the size field and the stream
-length of a PAK and the number of screens of an STR.
-
+length of a PAK, and the number of screens of an STR with bit15=none, some or all (only a
+16-bit BMP keeps bit 15); a file shorter than its kind adds ends-early=HELD/NEEDED in bytes.
+A file shorter than its kind is converted with the rest black and a warning.
+)";
+    if (commandLineHabits().programExpandsWildcards)
+        text += R"(
+Names may hold the wildcards * and ?; a pattern that matches no file is an error.
+)";
+    text += R"(
 Exit status: 0 success, 1 a file failed (a batch converts the others), 2 usage error.
 )";
     return text;
@@ -174,10 +190,13 @@ std::optional<std::string> outputOptionsMismatch(const JobOptions& job, TImageKi
 
 int run(const std::vector<std::string>& args)
 {
+    const CommandLineHabits habits = commandLineHabits();
+    const bool slashHelp =
+        habits.slashQuestionIsHelp && std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), "/?") != args.end();
     ParsedOptions parsed;
-    if (std::optional<std::string> error = parseCommandLine(args, kOptions, parsed))
+    if (std::optional<std::string> error = parseCommandLine(args, kOptions, parsed); error && !slashHelp)
         return usageError(*error);
-    if (parsed.has("help")) {
+    if (parsed.has("help") || slashHelp) {
         std::fputs(usage().c_str(), stdout);
         return kExitSuccess;
     }
@@ -212,6 +231,12 @@ int run(const std::vector<std::string>& args)
         return usageError("-o needs a folder name");
 
     std::vector<std::string> operands = parsed.operands;
+    if (habits.programExpandsWildcards) {
+        if (const std::optional<std::string> pattern = expandWildcards(operands)) {
+            std::fprintf(stderr, "vorlane-convert: no file matches \"%s\".\n", pattern->c_str());
+            return kExitFailed;
+        }
+    }
     const Job* chosen = nullptr;
     for (const Job* named : kNamedJobs)
         if (!operands.empty() && operands.front() == named->name)
