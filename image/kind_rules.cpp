@@ -112,10 +112,12 @@ KindChoice kindForSavingUnder(int filterIndex, std::string_view name, std::optio
                               int width, int height)
 {
     KindChoice choice = kindForSaving(name, lastOpenedLength, width, height);
+    // The entry chosen is one of the kinds the name's extension cannot tell apart: it decides.
     if (choice.raw)
-        for (TImageKind kind : {ikLogoRaw, ikSkyRaw})
-            if (imageKindInfo(kind).filterIndex == filterIndex)
-                choice.kind = kind;
+        for (const ImageKindInfo& info : imageKinds())
+            if (info.filterIndex == filterIndex && sharesExtension(info.kind) &&
+                sameTextIgnoringCase(info.extension, extensionOf(name)))
+                choice.kind = info.kind;
     return choice;
 }
 
