@@ -350,11 +350,7 @@ std::optional<Shortfall> readBmp(std::span<const std::uint8_t> bytes, TBitmap& b
     std::optional<Shortfall> shortfall;
     if (!p.rle && data.size() / stride >= std::uint64_t(h.height)) {
         // Every row is in the file: copy them in without clearing the store first.
-        try {
-            pixels.reserve(std::size_t(stride * std::uint64_t(h.height)));
-        } catch (const std::bad_alloc&) {
-            throw EOutOfMemory(kMsgOutOfMemory);
-        }
+        withMemory([&] { pixels.reserve(std::size_t(stride * std::uint64_t(h.height))); });
         for (std::int64_t row = 0; row < h.height; ++row) {
             const std::int64_t fileRow = h.topDown ? row : h.height - 1 - row;
             const std::uint8_t* from = data.data() + std::size_t(fileRow) * stride;
@@ -481,11 +477,7 @@ std::vector<std::uint8_t> writeBmp(const TBitmap& bitmap)
         return out;
     out = bmpHeaderFor(bitmap.Width(), bitmap.Height(), bitmap.Format(), bitmap.Details());
     const std::size_t stride = bitmap.Stride();
-    try {
-        out.reserve(out.size() + stride * std::size_t(bitmap.Height()));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    withMemory([&] { out.reserve(out.size() + stride * std::size_t(bitmap.Height())); });
     for (int r = bitmap.Height() - 1; r >= 0; --r) {
         const std::uint8_t* row = bitmap.Pixels() + std::size_t(r) * stride;
         out.insert(out.end(), row, row + stride);

@@ -41,19 +41,15 @@ std::vector<std::uint8_t> allocateFor(std::uint64_t size)
     return allocateZeroed(size);
 }
 
-void readExactly(sys::InputFile& file, const fs::path& path, std::vector<std::uint8_t>& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const std::size_t n = file.read(data.data() + done, data.size() - done);
-        if (n == 0)
-            throw EReadError(fileErrorMessage("Cannot read file", shown(path),
-                                              "The file became shorter while it was read."));
-        done += n;
-    }
-}
-
 } // namespace
+
+void readExactlyAt(sys::InputFile& file, const fs::path& path, std::uint64_t offset, std::uint8_t* data,
+                   std::size_t size)
+{
+    if (file.readAllAt(offset, data, size) != size)
+        throw EReadError(
+            fileErrorMessage("Cannot read file", shown(path), "The file became shorter while it was read."));
+}
 
 std::vector<std::uint8_t> readWholeFile(const fs::path& path, std::uint64_t maxBytes)
 {
@@ -64,7 +60,7 @@ std::vector<std::uint8_t> readWholeFile(const fs::path& path, std::uint64_t maxB
             "It is " + std::to_string(file.length()) + " bytes long, more than the " + std::to_string(maxBytes) +
                 " bytes its kind can use."));
     std::vector<std::uint8_t> data = allocateFor(file.length());
-    readExactly(file, path, data);
+    readExactlyAt(file, path, 0, data.data(), data.size());
     return data;
 }
 
@@ -74,7 +70,7 @@ FilePrefix readFilePrefix(const fs::path& path, std::uint64_t maxBytes)
     FilePrefix prefix;
     prefix.length = file.length();
     prefix.bytes = allocateFor(std::min(prefix.length, maxBytes));
-    readExactly(file, path, prefix.bytes);
+    readExactlyAt(file, path, 0, prefix.bytes.data(), prefix.bytes.size());
     return prefix;
 }
 

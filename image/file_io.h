@@ -24,6 +24,11 @@ using sys::LinkPolicy;
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path,
                                         std::uint64_t maxBytes = std::uint64_t{2} << 30);
 
+// Reads `size` bytes of `file` from `offset`; a file that ends first became shorter while it was
+// read, which fails with EReadError naming `path`.
+void readExactlyAt(sys::InputFile& file, const std::filesystem::path& path, std::uint64_t offset,
+                   std::uint8_t* data, std::size_t size);
+
 // The first `maxBytes` bytes of a file (all of it when shorter) and the file's whole length.
 struct FilePrefix {
     std::vector<std::uint8_t> bytes;

@@ -9,6 +9,7 @@
 #include "image/kind_rules.h"
 #include "image/pixel_transfer.h"
 #include "image/row_stream.h"
+#include "image/memory.h"
 
 namespace vorlane {
 
@@ -43,20 +44,12 @@ std::uint64_t bytesUsed(const ImageKindInfo& info, std::uint64_t length)
 std::optional<Shortfall> decodeOwned(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
                                      const ProgressCallback& progress)
 {
-    try {
-        return info.decode(info, std::move(file), bitmap, progress);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    return withMemory([&] { return info.decode(info, std::move(file), bitmap, progress); });
 }
 
 std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes)
 {
-    try {
-        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    return withMemory([&] { return std::vector<std::uint8_t>(bytes.begin(), bytes.end()); });
 }
 
 // Runs one step of a load or save; a failure keeps its class and gains the file's name and what
@@ -93,13 +86,7 @@ bool loadRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitma
     PixelStore store = PixelStore::unfilled(std::size_t(bytes));
     readRowsInto(*source, store.data());
     std::uint8_t head[16];
-    std::size_t headBytes = 0;
-    while (headBytes < sizeof head && headBytes < source->fileLength) {
-        const std::size_t n = source->file->readAt(headBytes, head + headBytes, sizeof head - headBytes);
-        if (n == 0)
-            break;
-        headBytes += n;
-    }
+    const std::size_t headBytes = source->file->readAllAt(0, head, sizeof head);
     loaded.length = source->fileLength;
     loaded.head.assign(head, head + headBytes);
     report(progress, CodecStep::FileRead);
@@ -158,11 +145,7 @@ std::vector<std::uint8_t> encodeImage(TImageKind kind, TBitmap& bitmap, const Pr
     if (std::optional<std::string> message = sizeMismatch(kind, bitmap))
         throw EInvalidGraphic(*message);
     const ImageKindInfo& info = imageKindInfo(kind);
-    try {
-        return info.encode(info, bitmap, progress);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    return withMemory([&] { return info.encode(info, bitmap, progress); });
 }
 
 LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,

@@ -14,6 +14,20 @@
 
 namespace vorlane {
 
+// The one allocation gate: runs `step`, and running out of memory in it (std::bad_alloc, or a size
+// past what a vector can hold) becomes the program's own error, never a crash.
+template <typename Step>
+auto withMemory(Step&& step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    } catch (const std::length_error&) {
+        throw EOutOfMemory(kMsgOutOfMemory);
+    }
+}
+
 // Below this a block is not worth the advice.
 inline constexpr std::uint64_t kHugePageAdviceBytes = std::uint64_t{4} << 20;
 
@@ -21,7 +35,7 @@ inline constexpr std::uint64_t kHugePageAdviceBytes = std::uint64_t{4} << 20;
 // already lands on huge pages.
 inline std::vector<std::uint8_t> allocateZeroed(std::uint64_t bytes)
 {
-    try {
+    return withMemory([&] {
         std::vector<std::uint8_t> block;
         if (bytes >= kHugePageAdviceBytes) {
             block.reserve(static_cast<std::size_t>(bytes));
@@ -29,11 +43,7 @@ inline std::vector<std::uint8_t> allocateZeroed(std::uint64_t bytes)
         }
         block.resize(static_cast<std::size_t>(bytes));
         return block;
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    } catch (const std::length_error&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    });
 }
 
 // A block whose bytes are left as the allocator gives them, for buffers that are written in full
@@ -43,11 +53,7 @@ public:
     UninitialisedBytes() = default;
     explicit UninitialisedBytes(std::size_t size) : size_(size)
     {
-        try {
-            data_.reset(new std::uint8_t[size]);  // default-initialised: no fill
-        } catch (const std::bad_alloc&) {
-            throw EOutOfMemory(kMsgOutOfMemory);
-        }
+        withMemory([&] { data_.reset(new std::uint8_t[size]); });  // default-initialised: no fill
         if (size >= kHugePageAdviceBytes)
             sys::adviseHugePages(data_.get(), size);
     }

@@ -289,11 +289,7 @@ std::vector<std::uint8_t> writePng(const TBitmap& bitmap)
     if (!file)
         writeFailed(error != 0 ? error : SPNG_EINTERNAL);
     const auto* begin = static_cast<const std::uint8_t*>(file.get());
-    try {
-        return std::vector<std::uint8_t>(begin, begin + length);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    return withMemory([&] { return std::vector<std::uint8_t>(begin, begin + length); });
 }
 
 bool pngSupported()

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "image/errors.h"
+#include "image/memory.h"
 
 namespace vorlane {
 
@@ -20,25 +21,13 @@ bool readEmptyPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
 
 void growZeroed(std::vector<std::uint8_t>& pixels, std::size_t size)
 {
-    try {
-        if (pixels.size() < size)
-            pixels.resize(size);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    } catch (const std::length_error&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    if (pixels.size() < size)
+        withMemory([&] { pixels.resize(size); });
 }
 
 void reserveBytes(std::vector<std::uint8_t>& pixels, std::size_t size)
 {
-    try {
-        pixels.reserve(size);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    } catch (const std::length_error&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    withMemory([&] { pixels.reserve(size); });
 }
 
 namespace {

@@ -259,15 +259,11 @@ std::vector<std::uint8_t> writePng(const TBitmap& bitmap)
     const auto* data = static_cast<const std::uint8_t*>(::GlobalLock(memory));
     if (!data)
         writeFailed(E_OUTOFMEMORY);
-    std::vector<std::uint8_t> file;
-    try {
-        file.assign(data, data + length);
-    } catch (const std::bad_alloc&) {
-        ::GlobalUnlock(memory);
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
-    ::GlobalUnlock(memory);
-    return file;
+    struct Unlock {
+        HGLOBAL memory;
+        ~Unlock() { ::GlobalUnlock(memory); }
+    } unlock{memory};
+    return withMemory([&] { return std::vector<std::uint8_t>(data, data + length); });
 }
 
 bool pngSupported()

@@ -6,6 +6,7 @@
 
 #include "image/bmp.h"
 #include "image/errors.h"
+#include "image/file_io.h"
 #include "image/memory.h"
 #include "image/pixel_formats.h"
 #include "image/pixel_transfer.h"
@@ -56,24 +57,11 @@ std::optional<RowSource> headerlessSource(const ImageKindInfo& info, std::uint64
     return source;
 }
 
-// Reads `bytes` bytes at `at` into `buffer`; false when the file ends first.
-bool readFully(sys::InputFile& file, std::uint64_t at, std::uint8_t* buffer, std::size_t bytes)
-{
-    for (std::size_t done = 0; done < bytes;) {
-        const std::size_t n = file.readAt(at + done, buffer + done, bytes - done);
-        if (n == 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // Reads `source` rows [first, first + count) in stored order into `buffer`.
 void readStored(RowSource& source, std::uint64_t first, std::size_t count, std::uint8_t* buffer)
 {
-    if (!readFully(*source.file, source.offset + first * source.stride, buffer, count * std::size_t(source.stride)))
-        throw EReadError(fileErrorMessage("Cannot read file", pathToUtf8(source.path),
-                                          "The file became shorter while it was read."));
+    readExactlyAt(*source.file, source.path, source.offset + first * source.stride, buffer,
+                  count * std::size_t(source.stride));
 }
 
 // `source` rows [first, first + count) in stored order, read into `buffer` or pointed at in memory.
@@ -107,7 +95,7 @@ std::optional<RowSource> openRowSource(TImageKind kind, const std::filesystem::p
         std::optional<BmpRowLayout> layout;
         for (std::size_t want : {kBmpFirstHeadBytes, kBmpHeadBytes}) {
             std::vector<std::uint8_t> head(std::size_t(std::min<std::uint64_t>(length, want)));
-            if (!readFully(*file, 0, head.data(), head.size()))
+            if (file->readAllAt(0, head.data(), head.size()) != head.size())
                 return std::nullopt;
             layout = uncompressedBmpLayout(head, length);
             if (layout || head.size() == length)

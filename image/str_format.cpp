@@ -89,11 +89,7 @@ void appendScreen(std::vector<std::uint8_t>& pack, TBitmap& screen)
     if (pack.size() / kScreenBytes >= std::uint64_t(kMaxScreens))
         throw EInvalidGraphic("A pack holds at most " + std::to_string(kMaxScreens) + " screens.");
     const std::vector<std::uint8_t> bytes = encodeStr(imageKindInfo(ikScreenStr), screen, {});
-    try {
-        pack.insert(pack.end(), bytes.begin(), bytes.end());
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    withMemory([&] { pack.insert(pack.end(), bytes.begin(), bytes.end()); });
 }
 
 std::string screenFileName(int number, int count, std::string_view extension)

@@ -63,6 +63,18 @@ public:
     // Reads up to `size` bytes from `offset` without moving the read position; fewer only at the
     // end of the file. Fails with EReadError.
     std::size_t readAt(std::uint64_t offset, std::uint8_t* data, std::size_t size);
+    // As readAt, calling it until `size` bytes are in or the file ends; the bytes read.
+    std::size_t readAllAt(std::uint64_t offset, std::uint8_t* data, std::size_t size)
+    {
+        std::size_t done = 0;
+        while (done < size) {
+            const std::size_t n = readAt(offset + done, data + done, size - done);
+            if (n == 0)
+                break;
+            done += n;
+        }
+        return done;
+    }
 
 private:
     std::filesystem::path path_;

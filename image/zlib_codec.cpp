@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "image/errors.h"
+#include "image/memory.h"
 
 namespace vorlane {
 
@@ -119,11 +120,7 @@ std::vector<std::uint8_t> DeflateBuffer(const std::uint8_t* input, std::size_t i
     // does not compress, so the growth below rarely runs.
     std::uint64_t initialSize = (std::uint64_t{inputSize} + inputSize / 10 + 12 + 255) & ~std::uint64_t{255};
     std::vector<std::uint8_t> output;
-    try {
-        output.resize(initialSize);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kMsgOutOfMemory);
-    }
+    withMemory([&] { output.resize(initialSize); });
 
     DeflateStream deflater;
     z_stream& stream = *deflater;
@@ -143,11 +140,7 @@ std::vector<std::uint8_t> DeflateBuffer(const std::uint8_t* input, std::size_t i
             // Full: grow in small steps, keeping what was written, and go on where zlib stopped.
             std::size_t used = stream.total_out;
             if (used == output.size()) {
-                try {
-                    output.resize(output.size() + kDeflateGrowth);
-                } catch (const std::bad_alloc&) {
-                    throw EOutOfMemory(kMsgOutOfMemory);
-                }
+                withMemory([&] { output.resize(output.size() + kDeflateGrowth); });
             }
             stream.next_out = output.data() + used;
             stream.avail_out = chunk(output.size() - used);
