@@ -85,6 +85,17 @@ void readPalette(const std::uint8_t* data, std::uint32_t length, PngLayout& layo
         layout.palette[i] = {data[3 * i], data[3 * i + 1], data[3 * i + 2], 255};
 }
 
+// Whether a transparency table of `length` bytes fits the image as read so far.
+bool transparencyFits(const PngLayout& layout, std::uint32_t length)
+{
+    switch (layout.colourType) {
+    case kPngGrey: return length == 2;
+    case kPngRgb: return length == 6;
+    case kPngPalette: return !layout.palette.empty() && length <= layout.palette.size();
+    default: return false;
+    }
+}
+
 // A transparency table that does not fit the image is an ancillary chunk in error: it is
 // dropped, as a damaged one is, and the image reads without it.
 void readTransparency(const std::uint8_t* data, std::uint32_t length, PngLayout& layout)
@@ -187,11 +198,12 @@ PngLayout readPngChunks(std::span<const std::uint8_t> file)
             layout.paletteChunk = whole;
             seenPalette = true;
         } else if (isType(type, "tRNS")) {
-            // Before a palette image's palette, it has nothing to apply to and is dropped.
-            if (!seenTransparency && layout.imageDataChunks.empty() &&
-                (layout.colourType != kPngPalette || seenPalette))
+            // The first table that fits the image counts; one that does not (before a palette
+            // image's palette, too long, in an image with alpha) is dropped, and a later one may fit.
+            if (!seenTransparency && layout.imageDataChunks.empty() && transparencyFits(layout, length)) {
                 transparency = std::span(data, length);
-            seenTransparency = true;  // only the first counts
+                seenTransparency = true;
+            }
         } else if (critical) {
             damaged("unknown critical chunk");
         }
