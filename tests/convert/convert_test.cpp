@@ -522,7 +522,7 @@ TEST_F(ConvertTest, InfoDescribesEachFile)
                   path("font.pc"), path("sky.raw")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, path("logo.pak") + ": kind=logo-pak width=512 height=256 depth=24 size-field=393216" +
-                         " stream-bytes=" + std::to_string(pakBytes - 4) + "\n" +
+                         " stream-bytes=" + std::to_string(pakBytes - 4) + " key=black\n" +
                          path("pack.str") + ": kind=screen-str width=640 height=960 depth=15 screens=2\n" +
                          path("long.str") +
                          ": kind=screen-str width=640 height=481 depth=15 screens=1 extra-bytes=1300\n" +
