@@ -23,12 +23,13 @@
 
 namespace vorlane {
 
-// File name extensions of the kinds, lower case with the dot; compared ignoring letter case.
-inline constexpr const char* ExtBmp = ".bmp";
-inline constexpr const char* ExtRaw = ".raw";
-inline constexpr const char* ExtPak = ".pak";
-inline constexpr const char* ExtStr = ".str";
-inline constexpr const char* ExtPc = ".pc";
+// File name extensions of the kinds, lower case with the dot; compared ignoring letter case. The
+// registry holds them; these are its rows' own strings.
+inline const char* const ExtBmp = imageKindInfo(ikBmp).extension;
+inline const char* const ExtRaw = imageKindInfo(ikLogoRaw).extension;
+inline const char* const ExtPak = imageKindInfo(ikLogoPak).extension;
+inline const char* const ExtStr = imageKindInfo(ikScreenStr).extension;
+inline const char* const ExtPc = imageKindInfo(ikFontPc).extension;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -124,6 +125,10 @@ private:
 
     WindowFrame frame_;
     bool shownBefore_ = false;
+    // What the last load lacked of its image, for the status bar.
+    std::optional<Shortfall> loadShortfall_;
+    // The current file's path, and what the picture from it lacks.
+    QString currentFileStatus() const;
 
     friend struct MainFormTestAccess;
 };

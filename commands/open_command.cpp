@@ -19,7 +19,7 @@ void TMainForm::btnOpenClick()
         openChosenFile(OpenDialog->FileName);
         return;
     }
-    StatusBar1->setPanelText(FCurrentFile);
+    StatusBar1->setPanelText(currentFileStatus());
     ResizeNRecenter();
 }
 
@@ -28,6 +28,7 @@ void TMainForm::openChosenFile(const QString& name)
     // The current file changes before it is examined: the Save command measures it even when it
     // is refused or fails to load.
     FCurrentFile = name;
+    loadShortfall_.reset();
     // As the dialog holds it after a choice, so the Save command presets from it.
     OpenDialog->FileName = name;
     std::uint64_t length = 0;
@@ -47,8 +48,16 @@ void TMainForm::openChosenFile(const QString& name)
         // The image shown now is a logo with the key of its file's name, or no logo at all.
         setLogoKey(carriedLogoKey(*choice.kind, FCurrentFile.toStdString()));
     }
-    StatusBar1->setPanelText(FCurrentFile);
+    StatusBar1->setPanelText(currentFileStatus());
     ResizeNRecenter();
+}
+
+QString TMainForm::currentFileStatus() const
+{
+    // A file that ends early is shown with the rest black; after its path, the panel says so.
+    if (!loadShortfall_)
+        return FCurrentFile;
+    return FCurrentFile + " " + QString::fromStdString(shortfallText(*loadShortfall_));
 }
 
 TMainForm::Command TMainForm::loaderOf(TImageKind kind)
@@ -69,7 +78,8 @@ void TMainForm::runLoader(TImageKind kind, int firstPercent, std::initializer_li
     // The file is read and decoded before the bitmap is touched, so a file that cannot be opened,
     // reads short or does not decode leaves the shown image as it was.
     TBitmap& bitmap = WorkingBitmap();
-    loadImageFile(kind, fileSystemPath(FLoadPath[kind]), bitmap, gaugeProgress(Gauge, stages));
+    loadShortfall_ =
+        loadImageFile(kind, fileSystemPath(FLoadPath[kind]), bitmap, gaugeProgress(Gauge, stages)).shortfall;
     SourceImage->resize(bitmap.Width(), bitmap.Height());
     if (repaint == ImageRepaint::Now)
         SourceImage->repaint();

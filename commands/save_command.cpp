@@ -62,11 +62,9 @@ void TMainForm::btnSaveAsClick()
     const KindChoice choice = kindForSaving(name, lastOpenedLength(), image.Width(), image.Height());
     if (!choice.kind) {
         if (choice.raw)
-            showInformation(this, QString("Cannot save \"%1\".\nError saving the RAW file: wrong size. %2 The "
-                                          "length of the file last opened (393216 or 196608 bytes) decides "
-                                          "first, then the image's size.")
+            showInformation(this, QString("Cannot save \"%1\".\nError saving the RAW file: wrong size. %2")
                                       .arg(shownName(target),
-                                           QString::fromStdString(rawImageReason(image.Width(), image.Height()))));
+                                           QString::fromStdString(rawSaveReason(image.Width(), image.Height()))));
         else
             // A save that writes nothing must not look like one that worked.
             showInformation(this, QString("Nothing was saved: Vorlane cannot tell which kind of file \"%1\" is. "

@@ -48,6 +48,14 @@ struct BitmapFormat {
     std::vector<PaletteEntry> palette;  // indexed depths, or a table carried by a deeper image
 };
 
+// A file that held less of its image than its kind needs: `held` of the `needed` bytes came from
+// the file, and the pixels of the rest are zero, which shows black.
+struct Shortfall {
+    std::uint64_t held = 0;
+    std::uint64_t needed = 0;
+    bool operator==(const Shortfall&) const = default;
+};
+
 // Resolution and other header details a loaded BMP carries into a later BMP save.
 struct BmpDetails {
     std::int32_t xPelsPerMeter = 0;

@@ -333,13 +333,13 @@ ParsedBmp parseBmp(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, 
 
 } // namespace
 
-void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpReadLimits& limits)
+std::optional<Shortfall> readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpReadLimits& limits)
 {
     if (bytes.empty()) {
         BitmapFormat empty;
         empty.device = true;
         bitmap.Assign(0, 0, empty, {});
-        return;
+        return std::nullopt;
     }
     ParsedBmp p = parseBmp(bytes, bytes.size(), limits);
     const BmpHeader& h = p.h;
@@ -347,6 +347,7 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
     const std::span<const std::uint8_t> data = bytes.subspan(p.pixelStart);
 
     std::vector<std::uint8_t> pixels;
+    std::optional<Shortfall> shortfall;
     if (!p.rle && data.size() / stride >= std::uint64_t(h.height)) {
         // Every row is in the file: copy them in without clearing the store first.
         try {
@@ -363,7 +364,12 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
         pixels = allocateZeroed(stride * std::uint64_t(h.height));
         decodeRle(data, h.compression == kCompressionRle4, p.table, h.width, h.height, pixels);
     } else {
-        // A file that ends inside the pixel data loads; the rows it lacks stay zero.
+        // A file that ends inside the pixel data loads; the rows it lacks stay zero. The last
+        // stored row's fill is not needed, so a file that lacks only that lacks nothing.
+        const std::uint64_t needed = stride * std::uint64_t(h.height - 1) +
+                                     (std::uint64_t(h.width) * std::uint64_t(h.bitCount) + 7) / 8;
+        if (data.size() < needed)
+            shortfall = Shortfall{data.size(), needed};
         pixels = allocateZeroed(stride * std::uint64_t(h.height));
         for (std::int64_t i = 0; i < h.height; ++i) {
             const std::uint64_t from = std::uint64_t(i) * stride;
@@ -376,6 +382,7 @@ void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpRead
     }
     bitmap.Assign(int(h.width), int(h.height), std::move(p.format), std::move(pixels),
                   BmpDetails{h.xPelsPerMeter, h.yPelsPerMeter});
+    return shortfall;
 }
 
 std::optional<BmpRowLayout> uncompressedBmpLayout(std::span<const std::uint8_t> head, std::uint64_t fileLength,

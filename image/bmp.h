@@ -14,8 +14,11 @@ struct BmpReadLimits {
     std::uint64_t maxPixelBytes = kMaxPixelBytes;
 };
 
-// Replaces `bitmap` by the image in `bytes`; on failure the bitmap keeps its previous image.
-void readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap, const BmpReadLimits& limits = {});
+// Replaces `bitmap` by the image in `bytes`; on failure the bitmap keeps its previous image. An
+// uncompressed file that ends inside its pixel data loads with the rows it lacks black, and says
+// how many of the pixel bytes it held.
+std::optional<Shortfall> readBmp(std::span<const std::uint8_t> bytes, TBitmap& bitmap,
+                                 const BmpReadLimits& limits = {});
 
 // The BMP file of the image (empty for an image without pixels).
 std::vector<std::uint8_t> writeBmp(const TBitmap& bitmap);

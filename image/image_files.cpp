@@ -40,11 +40,11 @@ std::uint64_t bytesUsed(const ImageKindInfo& info, std::uint64_t length)
     return info.use == FileUse::Prefix ? std::min(length, info.maxFileBytes) : length;
 }
 
-void decodeOwned(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
-                 const ProgressCallback& progress)
+std::optional<Shortfall> decodeOwned(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                     const ProgressCallback& progress)
 {
     try {
-        info.decode(info, std::move(file), bitmap, progress);
+        return info.decode(info, std::move(file), bitmap, progress);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kMsgOutOfMemory);
     }
@@ -76,7 +76,8 @@ auto inStep(FileStep step, TImageKind kind, const std::filesystem::path& path, S
 
 // Loads a kind whose file is the image's rows, every one of them in the file, by reading them
 // straight into the memory that becomes the bitmap's pixels. False, having read nothing into the
-// bitmap, for anything else: the whole load then reads the file and says what is wrong with it.
+// bitmap, for anything else: the whole load then reads the file and says what is wrong with it,
+// or how much of the image it lacks.
 bool loadRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap, const ProgressCallback& progress,
               LoadedFile& loaded)
 {
@@ -107,7 +108,7 @@ bool loadRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitma
         report(progress, CodecStep::Swapped);
     }
     bitmap.AssignStore(source->width, source->height, std::move(source->format), std::move(store), source->details);
-    if (kind != ikBmp)
+    if (!takesAnyDepth(imageKindInfo(kind)))
         report(progress, CodecStep::Shaped);
     report(progress, CodecStep::Transferred);
     return true;
@@ -121,13 +122,14 @@ std::string displayName(const std::filesystem::path& path)
     return std::string(name.begin(), name.end());
 }
 
-void decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& bitmap,
-                 const ProgressCallback& progress)
+std::optional<Shortfall> decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& bitmap,
+                                     const ProgressCallback& progress)
 {
     const ImageKindInfo& info = imageKindInfo(kind);
     if (std::optional<std::string> refusal = lengthRefusal(info, file.size()))
         throw EInvalidGraphic(*refusal);
-    decodeOwned(info, copyOf(file.first(static_cast<std::size_t>(bytesUsed(info, file.size())))), bitmap, progress);
+    const std::size_t used = static_cast<std::size_t>(bytesUsed(info, file.size()));
+    return decodeOwned(info, copyOf(file.first(used)), bitmap, progress);
 }
 
 std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap)
@@ -137,12 +139,13 @@ std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap)
 
 std::optional<RowTarget> rowsForSaving(TImageKind kind, TBitmap& bitmap)
 {
-    if (kind != ikBmp && kind != ikLogoRaw && kind != ikSkyRaw && kind != ikScreenStr && kind != ikFontPc)
+    const ImageKindInfo& info = imageKindInfo(kind);
+    if (!liesInRows(info))
         return std::nullopt;
     if (std::optional<std::string> message = sizeMismatch(kind, bitmap))
         throw EInvalidGraphic(*message);
-    if (kind != ikBmp) {
-        const TBitDepth depth = imageKindInfo(kind).depth;
+    if (!takesAnyDepth(info)) {
+        const TBitDepth depth = info.depth;
         bitmap.SetBitDepth(depth);
         if (bitmap.BitDepth() != depth)
             throw EInvalidGraphic(kMsgInvalidPixelFormat);
@@ -182,7 +185,8 @@ LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBi
         inStep(FileStep::Decoding, kind, path, [&] { throw EInvalidGraphic(*lengthRefusal(info, file.size())); });
     report(progress, CodecStep::FileRead);
     loaded.head.assign(file.begin(), file.begin() + std::ptrdiff_t(std::min<std::size_t>(file.size(), 16)));
-    inStep(FileStep::Decoding, kind, path, [&] { decodeOwned(info, std::move(file), bitmap, progress); });
+    loaded.shortfall =
+        inStep(FileStep::Decoding, kind, path, [&] { return decodeOwned(info, std::move(file), bitmap, progress); });
     return loaded;
 }
 
@@ -240,8 +244,16 @@ std::string describeImageFile(TImageKind kind, const LoadedFile& file, const TBi
     std::string text = std::string("kind=") + info.name + " width=" + std::to_string(bitmap.Width()) +
                        " height=" + std::to_string(bitmap.Height()) + " depth=" + depth;
     if (info.describe)
-        text += info.describe(file.head, file.length);
+        text += info.describe(file.head, file.length, bitmap);
+    if (file.shortfall)
+        text += " ends-early=" + std::to_string(file.shortfall->held) + "/" + std::to_string(file.shortfall->needed);
     return text;
+}
+
+std::string shortfallText(const Shortfall& shortfall)
+{
+    return "ends early: " + std::to_string(shortfall.held) + " of " + std::to_string(shortfall.needed) +
+           " bytes; the rest is black";
 }
 
 } // namespace vorlane

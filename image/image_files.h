@@ -29,9 +29,10 @@ namespace vorlane {
 // Fills `bitmap` from the bytes of a file of `kind`, used as far as the kind reads a file of that
 // length. Fails before touching the bitmap when the bytes cannot be decoded: a RAW kind of any
 // other length than its own, a file longer than its kind can use, a PAK shorter than its size
-// field or whose stream fails to inflate, an STR of more rows than a bitmap holds. A PAK stream or a
-// font that falls short of the image leaves the rest black.
-void decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& bitmap,
+// field or whose stream fails to inflate, an STR of more rows than a bitmap holds. A PAK stream, a
+// font or an uncompressed BMP that falls short of the image leaves the rest black and says how much
+// it held.
+std::optional<Shortfall> decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& bitmap,
                  const ProgressCallback& progress = {});
 
 // sizeMismatch for the bitmap's size.
@@ -51,7 +52,12 @@ std::optional<RowTarget> rowsForSaving(TImageKind kind, TBitmap& bitmap);
 struct LoadedFile {
     std::uint64_t length = 0;         // the file's length in bytes
     std::vector<std::uint8_t> head;   // its first bytes (at most 16), for describing it
+    std::optional<Shortfall> shortfall;  // the file held less of the image than its kind needs
 };
+
+// "ends early: 200000 of 393216 bytes; the rest is black", what both front ends say after the
+// file's name.
+std::string shortfallText(const Shortfall& shortfall);
 
 // Measures the file, refuses a length its kind cannot use, reads what the kind uses and decodes
 // it. Every failure names the file and the step that failed. An uncompressed BMP, RAW, STR or font
@@ -65,7 +71,8 @@ LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBi
 void saveImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
                    const ProgressCallback& progress = {});
 
-// "kind=logo-pak width=512 height=256 depth=24 size-field=393216 stream-bytes=2122"
+// "kind=logo-pak width=512 height=256 depth=24 size-field=393216 stream-bytes=2122", with
+// " ends-early=HELD/NEEDED" (in bytes) after it when the file held less than the image.
 std::string describeImageFile(TImageKind kind, const LoadedFile& file, const TBitmap& bitmap);
 
 // The name as the messages show it.

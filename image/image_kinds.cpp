@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "image/bmp.h"
 #include "image/kind_rules.h"
 #include "image/pak_format.h"
 #include "image/pc_format.h"
@@ -14,11 +15,12 @@ namespace vorlane {
 
 namespace {
 
-void decodeBmpFile(const ImageKindInfo&, std::vector<std::uint8_t> file, TBitmap& bitmap,
-                   const ProgressCallback& progress)
+std::optional<Shortfall> decodeBmpFile(const ImageKindInfo&, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                       const ProgressCallback& progress)
 {
-    bitmap.LoadFromBmpBytes(file);
+    const std::optional<Shortfall> shortfall = readBmp(file, bitmap);
     report(progress, CodecStep::Transferred);
+    return shortfall;
 }
 
 std::vector<std::uint8_t> encodeBmpFile(const ImageKindInfo&, TBitmap& bitmap, const ProgressCallback& progress)
@@ -28,11 +30,12 @@ std::vector<std::uint8_t> encodeBmpFile(const ImageKindInfo&, TBitmap& bitmap, c
     return bytes;
 }
 
-void decodePngFile(const ImageKindInfo&, std::vector<std::uint8_t> file, TBitmap& bitmap,
-                   const ProgressCallback& progress)
+std::optional<Shortfall> decodePngFile(const ImageKindInfo&, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                       const ProgressCallback& progress)
 {
     readPng(file, bitmap);
     report(progress, CodecStep::Transferred);
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> encodePngFile(const ImageKindInfo&, TBitmap& bitmap, const ProgressCallback& progress)
@@ -50,22 +53,30 @@ constexpr std::uint64_t kMaxPakFileBytes = std::uint64_t{64} << 20;
 constexpr std::uint64_t kMaxStrFileBytes = std::uint64_t{kMaxBitmapSide} * kScreenRowBytes + kScreenRowBytes - 1;
 
 // In TImageKind order, which is also the order extensions are matched in (".raw" finds the logo).
-constexpr std::array<ImageKindInfo, kImageKindCount> kKinds{{
-    {ikBmp, ".bmp", 2, "Windows or OS/2 Bitmaps (*.bmp)", "*.BMP", "bmp", "BMP", 0, 0, 0, bdDevice, 0, 0,
-     FileUse::Whole, kMaxPictureFileBytes, decodeBmpFile, encodeBmpFile, nullptr, nullptr},
-    {ikLogoRaw, ".raw", 3, "TRLE Logo Image (*.raw)", "*.RAW", "logo-raw", "logo RAW", 512, 256, 0, bd24Bit, 3,
-     kLogoPayloadBytes, FileUse::Exact, kLogoPayloadBytes, decodeRaw, encodeRaw, nullptr, nullptr},
-    {ikLogoPak, ".pak", 4, "TRLE, TR4, TR5 Logo Image (*.pak)", "*.PAK", "logo-pak", "logo PAK", 512, 256, 0,
-     bd24Bit, 3, kLogoPayloadBytes, FileUse::Whole, kMaxPakFileBytes, decodePak, encodePak, describePak, nullptr},
-    {ikScreenStr, ".str", 5, "TR5 Screen Images (*.str)", "*.STR", "screen-str", "screen STR", kScreenWidth, 0,
-     kScreenHeight, bd15Bit, 2, 0, FileUse::Whole, kMaxStrFileBytes, decodeStr, encodeStr, describeStr, nullptr},
-    {ikFontPc, ".pc", 6, "TRLE Font File (*.pc)", "*.PC", "font-pc", "font PC", 256, 256, 0, bd32Bit, 4,
-     kFontPayloadBytes, FileUse::Prefix, kFontPayloadBytes, decodePc, encodePc, nullptr, nullptr},
-    {ikSkyRaw, ".raw", 7, "TRLE Sky Graphics (*.raw)", "*.RAW", "sky-raw", "sky RAW", 256, 256, 0, bd24Bit, 3,
-     kSkyPayloadBytes, FileUse::Exact, kSkyPayloadBytes, decodeRaw, encodeRaw, nullptr, nullptr},
-    {ikPng, ".png", 8, "PNG Images (*.png)", "*.PNG", "png", "PNG", 0, 0, 0, bdDevice, 0, 0, FileUse::Whole,
-     kMaxPictureFileBytes, decodePngFile, encodePngFile, nullptr, pngSupported},
-}};
+constexpr std::array kKinds{
+    ImageKindInfo{ikBmp, ".bmp", 2, "Windows or OS/2 Bitmaps (*.bmp)", "*.BMP", "bmp", "BMP", 0, 0, 0, bdDevice, 0,
+                  0, FileUse::Whole, kMaxPictureFileBytes, FileLayout::BmpRows, decodeBmpFile, encodeBmpFile, nullptr,
+                  nullptr},
+    ImageKindInfo{ikLogoRaw, ".raw", 3, "TRLE Logo Image (*.raw)", "*.RAW", "logo-raw", "logo RAW", 512, 256, 0,
+                  bd24Bit, 3, kLogoPayloadBytes, FileUse::Exact, kLogoPayloadBytes, FileLayout::RowsRedFirst,
+                  decodeRaw, encodeRaw, nullptr, nullptr},
+    ImageKindInfo{ikLogoPak, ".pak", 4, "TRLE, TR4, TR5 Logo Image (*.pak)", "*.PAK", "logo-pak", "logo PAK", 512,
+                  256, 0, bd24Bit, 3, kLogoPayloadBytes, FileUse::Whole, kMaxPakFileBytes, FileLayout::Encoded,
+                  decodePak, encodePak, describePak, nullptr},
+    ImageKindInfo{ikScreenStr, ".str", 5, "TR5 Screen Images (*.str)", "*.STR", "screen-str", "screen STR",
+                  kScreenWidth, 0, kScreenHeight, bd15Bit, 2, 0, FileUse::Whole, kMaxStrFileBytes, FileLayout::Rows,
+                  decodeStr, encodeStr, describeStr, nullptr},
+    ImageKindInfo{ikFontPc, ".pc", 6, "TRLE Font File (*.pc)", "*.PC", "font-pc", "font PC", 256, 256, 0, bd32Bit, 4,
+                  kFontPayloadBytes, FileUse::Prefix, kFontPayloadBytes, FileLayout::Rows, decodePc, encodePc,
+                  nullptr, nullptr},
+    ImageKindInfo{ikSkyRaw, ".raw", 7, "TRLE Sky Graphics (*.raw)", "*.RAW", "sky-raw", "sky RAW", 256, 256, 0,
+                  bd24Bit, 3, kSkyPayloadBytes, FileUse::Exact, kSkyPayloadBytes, FileLayout::RowsRedFirst,
+                  decodeRaw, encodeRaw, nullptr, nullptr},
+    ImageKindInfo{ikPng, ".png", 8, "PNG Images (*.png)", "*.PNG", "png", "PNG", 0, 0, 0, bdDevice, 0, 0,
+                  FileUse::Whole, kMaxPictureFileBytes, FileLayout::Encoded, decodePngFile, encodePngFile, nullptr,
+                  pngSupported},
+};
+static_assert(kKinds.size() == kImageKindCount, "one row per kind");
 
 constexpr bool tableInKindOrder()
 {
@@ -75,6 +86,34 @@ constexpr bool tableInKindOrder()
     return true;
 }
 static_assert(tableInKindOrder(), "imageKindInfo indexes the table by kind");
+
+// A kind a build may lack is left out of the dialogs' filter list; the entries after it would then
+// move, so such kinds come last.
+constexpr bool optionalKindsLast()
+{
+    bool optionalSeen = false;
+    for (const ImageKindInfo& info : kKinds) {
+        if (optionalSeen && !info.supported)
+            return false;
+        optionalSeen = optionalSeen || info.supported;
+    }
+    return true;
+}
+static_assert(optionalKindsLast(), "kinds a build may lack come after every other kind");
+
+// Kinds that share an extension are told apart by a file's length and an image's size, so each
+// has one length and one size of its own.
+constexpr bool sameExtensionKindsApart()
+{
+    for (const ImageKindInfo& a : kKinds)
+        for (const ImageKindInfo& b : kKinds)
+            if (a.kind < b.kind && std::string_view(a.extension) == b.extension &&
+                (a.use != FileUse::Exact || b.use != FileUse::Exact || a.maxFileBytes == b.maxFileBytes ||
+                 a.width == 0 || a.height == 0 || (a.width == b.width && a.height == b.height)))
+                return false;
+    return true;
+}
+static_assert(sameExtensionKindsApart(), "kinds sharing an extension need their own length and size");
 
 } // namespace
 
@@ -134,6 +173,21 @@ bool kindSupported(TImageKind kind)
 {
     const ImageKindInfo& info = imageKindInfo(kind);
     return !info.supported || info.supported();
+}
+
+bool sharesExtension(TImageKind kind)
+{
+    return kindsSharingExtension(kind).size() > 1;
+}
+
+std::vector<TImageKind> kindsSharingExtension(TImageKind kind)
+{
+    const std::string_view extension = imageKindInfo(kind).extension;
+    std::vector<TImageKind> kinds;
+    for (const ImageKindInfo& info : kKinds)
+        if (extension == info.extension)
+            kinds.push_back(info.kind);
+    return kinds;
 }
 
 } // namespace vorlane

@@ -16,8 +16,9 @@
 namespace vorlane {
 
 // In the order of the dialogs' filter entries 2 onwards and of the main window's path slots.
+// A kind a build may lack (PNG) comes after every other, so the last value counts them all.
 enum TImageKind { ikBmp, ikLogoRaw, ikLogoPak, ikScreenStr, ikFontPc, ikSkyRaw, ikPng };
-inline constexpr int kImageKindCount = 7;
+inline constexpr int kImageKindCount = ikPng + 1;
 
 // Steps a load or a save reports as it passes them; front ends map them to their own progress.
 enum class CodecStep {
@@ -46,19 +47,29 @@ enum class FileUse {
     Prefix,  // the first maxFileBytes bytes (all of a shorter file)
 };
 
+// How a kind's file lies, which decides how rows move between it and a bitmap.
+enum class FileLayout {
+    Encoded,       // made and read whole by a codec (PNG, PAK)
+    BmpRows,       // rows behind a BMP header, bottom row first unless the header says otherwise
+    Rows,          // headerless rows, top row first, in the bitmap's own byte order
+    RowsRedFirst,  // headerless rows, top row first, red before blue in every pixel
+};
+
 struct ImageKindInfo;
 
 // Fills `bitmap` from the file's bytes (as much of the file as the kind's FileUse reads), taking
-// them over where they can become the pixels. Fails before touching the bitmap.
-using DecodeFn = void (*)(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
-                          const ProgressCallback& progress);
+// them over where they can become the pixels. Fails before touching the bitmap. Says how much of
+// the image the file held when that falls short of what the kind needs.
+using DecodeFn = std::optional<Shortfall> (*)(const ImageKindInfo& info, std::vector<std::uint8_t> file,
+                                              TBitmap& bitmap, const ProgressCallback& progress);
 // The bytes of a file of the kind holding the image; the size check has passed. Game kinds leave the
 // bitmap converted to their depth.
 using EncodeFn = std::vector<std::uint8_t> (*)(const ImageKindInfo& info, TBitmap& bitmap,
                                                const ProgressCallback& progress);
-// What a kind adds to the description of a file: " key=value" fields, from the first bytes read
-// and the file's length.
-using DescribeFn = std::string (*)(std::span<const std::uint8_t> file, std::uint64_t fileLength);
+// What a kind adds to the description of a file: " key=value" fields, from the first bytes read,
+// the file's length and the image loaded from it.
+using DescribeFn = std::string (*)(std::span<const std::uint8_t> file, std::uint64_t fileLength,
+                                   const TBitmap& image);
 
 struct ImageKindInfo {
     TImageKind kind;
@@ -76,6 +87,7 @@ struct ImageKindInfo {
     std::uint32_t payloadBytes;  // fixed payload length (0: none)
     FileUse use;
     std::uint64_t maxFileBytes;
+    FileLayout layout;
     DecodeFn decode;
     EncodeFn encode;
     DescribeFn describe;         // null: nothing beyond the image's own facts
@@ -103,5 +115,26 @@ std::string filterString();
 
 // Whether this build can read and write the kind (PNG needs a library a build may lack).
 bool kindSupported(TImageKind kind);
+
+// Whether another kind has the same extension (".raw": the logo and the sky), so that a file's
+// length or an image's size must tell them apart.
+bool sharesExtension(TImageKind kind);
+// The kinds with the extension of `kind`, in registry order.
+std::vector<TImageKind> kindsSharingExtension(TImageKind kind);
+// Whether the kind takes whatever depth the image has (BMP, PNG), so a depth may be chosen for it.
+inline bool takesAnyDepth(const ImageKindInfo& info)
+{
+    return info.depth == bdDevice;
+}
+// Whether the kind's rows can be streamed between files without a codec.
+inline bool liesInRows(const ImageKindInfo& info)
+{
+    return info.layout != FileLayout::Encoded;
+}
+// Whether a headerless kind's rows hold red before blue, the reverse of the bitmap's order.
+inline bool redFirst(const ImageKindInfo& info)
+{
+    return info.layout == FileLayout::RowsRedFirst;
+}
 
 } // namespace vorlane

@@ -1,5 +1,7 @@
 #include "image/kind_rules.h"
 
+#include <vector>
+
 namespace vorlane {
 
 namespace {
@@ -62,24 +64,22 @@ std::optional<TImageKind> kindFromExtension(std::string_view extension)
 
 bool isRawKind(TImageKind kind)
 {
-    return kind == ikLogoRaw || kind == ikSkyRaw;
+    return sharesExtension(kind);
 }
 
 std::optional<TImageKind> rawKindFromLength(std::uint64_t length)
 {
-    for (TImageKind kind : {ikLogoRaw, ikSkyRaw})
-        if (length == imageKindInfo(kind).maxFileBytes)
-            return kind;
+    for (const ImageKindInfo& info : imageKinds())
+        if (sharesExtension(info.kind) && length == info.maxFileBytes)
+            return info.kind;
     return std::nullopt;
 }
 
 std::optional<TImageKind> rawKindFromImage(int width, int height)
 {
-    for (TImageKind kind : {ikLogoRaw, ikSkyRaw}) {
-        const ImageKindInfo& info = imageKindInfo(kind);
-        if (width == info.width && height == info.height)
-            return kind;
-    }
+    for (const ImageKindInfo& info : imageKinds())
+        if (sharesExtension(info.kind) && width == info.width && height == info.height)
+            return info.kind;
     return std::nullopt;
 }
 
@@ -146,15 +146,96 @@ std::optional<std::string> sizeMismatch(TImageKind kind, int width, int height)
            std::to_string(2 * info.heightStep) + ", ... rows)" + has;
 }
 
+namespace {
+
+// The kinds told apart by length and size (the logo and the sky RAW), in registry order.
+std::vector<const ImageKindInfo*> rawKinds()
+{
+    std::vector<const ImageKindInfo*> kinds;
+    for (const ImageKindInfo& info : imageKinds())
+        if (sharesExtension(info.kind))
+            kinds.push_back(&info);
+    return kinds;
+}
+
+// "a, b and c", or with `last` " or ".
+std::string listed(const std::vector<std::string>& items, const char* last)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == items.size() ? last : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+// What a kind's file holds, the first word of its title: "logo" for the "logo RAW".
+std::string subjectOf(const ImageKindInfo& info)
+{
+    const std::string_view title = info.title;
+    return std::string(title.substr(0, title.find(' ')));
+}
+
+// The shared extension as a word: "RAW".
+std::string rawWord()
+{
+    std::string word = rawKinds().front()->extension + 1;
+    for (char& c : word)
+        c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    return word;
+}
+
+// "A RAW file holds a 512 x 256 logo or a 256 x 256 sky"
+std::string rawSizes()
+{
+    std::vector<std::string> sizes;
+    for (const ImageKindInfo* info : rawKinds())
+        sizes.push_back("a " + sizeText(info->width, info->height) + " " + subjectOf(*info));
+    return "A " + rawWord() + " file holds " + listed(sizes, " or ");
+}
+
+} // namespace
+
 std::string rawLengthReason(std::uint64_t length)
 {
-    return "A logo RAW file is " + std::to_string(kLogoPayloadBytes) + " bytes long and a sky RAW file " +
-           std::to_string(kSkyPayloadBytes) + " bytes; this one is " + std::to_string(length) + " bytes long.";
+    // "A logo RAW file is 393216 bytes long and a sky RAW file 196608 bytes"
+    std::vector<std::string> lengths;
+    for (const ImageKindInfo* info : rawKinds()) {
+        const std::string bytes = std::to_string(info->maxFileBytes) + " bytes";
+        if (lengths.empty())
+            lengths.push_back("A " + std::string(info->title) + " file is " + bytes + " long");
+        else
+            lengths.push_back("a " + std::string(info->title) + " file " + bytes);
+    }
+    return listed(lengths, " and ") + "; this one is " + std::to_string(length) + " bytes long.";
+}
+
+std::string rawKindsRule()
+{
+    std::vector<std::string> subjects, lengths, sizes;
+    for (const ImageKindInfo* info : rawKinds()) {
+        subjects.push_back("a " + subjectOf(*info));
+        lengths.push_back(std::to_string(info->maxFileBytes));
+        sizes.push_back(sizeText(info->width, info->height));
+    }
+    return std::string(rawKinds().front()->extension) + ", which is " + listed(subjects, " or ") + " " + rawWord() +
+           " by the file's length when read, and when written by the input's length (" + listed(lengths, " or ") +
+           " bytes), else by the image's size (" + listed(sizes, " or ") + ")";
 }
 
 std::string rawImageReason(int width, int height)
 {
-    return "A RAW file holds a 512 x 256 logo or a 256 x 256 sky; this image is " + sizeText(width, height) + ".";
+    return rawSizes() + "; this image is " + sizeText(width, height) + ".";
+}
+
+std::string rawSaveReason(int width, int height)
+{
+    // Only the picture can decide here: a logo or sky RAW opened last would have chosen the kind.
+    if (width <= 0 || height <= 0)
+        return rawSizes() + ", and no picture is open now.";
+    return rawSizes() + "; the picture open now is " + sizeText(width, height) +
+           ". Make it one of those sizes in a paint program, or save it as another kind of file.";
 }
 
 std::string writableExtensions()

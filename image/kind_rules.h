@@ -23,6 +23,7 @@ bool sameTextIgnoringCase(std::string_view a, std::string_view b);
 // The kind an extension names; ".raw" gives ikLogoRaw, since the extension alone cannot tell the
 // two RAW kinds apart.
 std::optional<TImageKind> kindFromExtension(std::string_view extension);
+// Whether another kind shares the kind's extension (".raw"), so length and size tell them apart.
 bool isRawKind(TImageKind kind);
 // 393216 bytes: logo RAW; 196608 bytes: sky RAW.
 std::optional<TImageKind> rawKindFromLength(std::uint64_t length);
@@ -54,8 +55,15 @@ std::optional<std::string> sizeMismatch(TImageKind kind, int width, int height);
 
 // Why a file of that length is neither RAW kind: the lengths that are right.
 std::string rawLengthReason(std::uint64_t length);
+// How the kinds sharing an extension are told apart, for a help text: ".raw, which is a logo or a
+// sky RAW by the file's length when read, and when written by the input's length (393216 or 196608
+// bytes), else by the image's size (512 x 256 or 256 x 256)".
+std::string rawKindsRule();
 // Why an image of that size is neither RAW kind.
 std::string rawImageReason(int width, int height);
+// The desktop program's reason for refusing a ".raw" save of the picture open now, of that size,
+// with what to do instead.
+std::string rawSaveReason(int width, int height);
 // The extensions this build writes, for a message: ".bmp, .raw, .pak, .str, .pc and .png".
 std::string writableExtensions();
 

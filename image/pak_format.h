@@ -11,11 +11,11 @@ namespace vorlane {
 
 inline constexpr std::size_t kPakHeaderBytes = 4;
 
-void decodePak(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
-               const ProgressCallback& progress);
+std::optional<Shortfall> decodePak(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                   const ProgressCallback& progress);
 std::vector<std::uint8_t> encodePak(const ImageKindInfo& info, TBitmap& bitmap, const ProgressCallback& progress);
 // " size-field=N stream-bytes=M"
-std::string describePak(std::span<const std::uint8_t> file, std::uint64_t fileLength);
+std::string describePak(std::span<const std::uint8_t> file, std::uint64_t fileLength, const TBitmap& image);
 
 // The size field of a PAK file, when the bytes are long enough to hold it.
 std::optional<std::uint32_t> pakSizeField(std::span<const std::uint8_t> file);

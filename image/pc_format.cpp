@@ -7,12 +7,16 @@
 
 namespace vorlane {
 
-void decodePc(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
-              const ProgressCallback& progress)
+std::optional<Shortfall> decodePc(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                  const ProgressCallback& progress)
 {
     // Filled up with zero bytes, which show black; never longer than the font.
+    std::optional<Shortfall> shortfall;
+    if (file.size() < info.payloadBytes)
+        shortfall = Shortfall{file.size(), info.payloadBytes};
     file.resize(info.payloadBytes);
     assignPacked(info, info.height, std::move(file), bitmap, progress);
+    return shortfall;
 }
 
 std::vector<std::uint8_t> encodePc(const ImageKindInfo& info, TBitmap& bitmap, const ProgressCallback& progress)

@@ -6,10 +6,10 @@
 
 namespace vorlane {
 
-// A file shorter than the font's 262144 bytes is taken with the missing bytes black; only its first
-// 262144 bytes are ever read.
-void decodePc(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
-              const ProgressCallback& progress);
+// A file shorter than the font's 262144 bytes is taken with the missing bytes black, and says so;
+// only its first 262144 bytes are ever read.
+std::optional<Shortfall> decodePc(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                  const ProgressCallback& progress);
 std::vector<std::uint8_t> encodePc(const ImageKindInfo& info, TBitmap& bitmap, const ProgressCallback& progress);
 
 // Paint programs drop the font's fourth byte, which the game uses as the letters' mask: converts

@@ -143,7 +143,7 @@ PngLayout readPngChunks(std::span<const std::uint8_t> file)
                 damaged("end chunk length");
             if (!seenHeader || layout.imageDataChunks.empty())
                 damaged("no image data");
-            if (seenTransparency)
+            if (transparency.data())
                 readTransparency(transparency.data(), std::uint32_t(transparency.size()), layout);
             return layout;
         }
@@ -187,9 +187,11 @@ PngLayout readPngChunks(std::span<const std::uint8_t> file)
             layout.paletteChunk = whole;
             seenPalette = true;
         } else if (isType(type, "tRNS")) {
-            if (!seenTransparency && layout.imageDataChunks.empty())
+            // Before a palette image's palette, it has nothing to apply to and is dropped.
+            if (!seenTransparency && layout.imageDataChunks.empty() &&
+                (layout.colourType != kPngPalette || seenPalette))
                 transparency = std::span(data, length);
-            seenTransparency = true;
+            seenTransparency = true;  // only the first counts
         } else if (critical) {
             damaged("unknown critical chunk");
         }

@@ -107,17 +107,23 @@ void storeRow(RowLayout layout, bool alpha, const std::uint8_t* in, int width, i
 
 } // namespace
 
-void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
+namespace {
+
+// What the header chunks say: the image's size, whether it reads with alpha, and how libspng
+// hands its rows over.
+struct PngHeader {
+    int width = 0;
+    int height = 0;
+    bool alpha = false;
+    bool interlaced = false;
+    RowLayout layout = RowLayout::Rgb8;
+    int bits() const { return alpha ? 32 : 24; }
+};
+
+// Reads the chunks up to the image data and starts the decoder; refuses an image the bitmap
+// cannot hold before libspng sets up its row buffers.
+PngHeader readHeader(spng_ctx* c, std::span<const std::uint8_t> bytes)
 {
-    // An empty file stands for an image without pixels, as writePng gives for one.
-    if (bytes.empty()) {
-        BitmapFormat empty;
-        empty.device = true;
-        bitmap.Assign(0, 0, empty, {});
-        return;
-    }
-    Context ctx = newContext(0);
-    spng_ctx* c = ctx.get();
     checkRead(spng_set_image_limits(c, kMaxBitmapSide, kMaxBitmapSide));
     checkRead(spng_set_chunk_limits(c, kMaxChunkBytes, kMaxChunkCache));
     // A damaged critical chunk refuses the file. A damaged ancillary chunk is dropped and the
@@ -127,56 +133,64 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
 
     spng_ihdr ihdr{};
     checkRead(spng_get_ihdr(c, &ihdr));
-    const int width = int(ihdr.width);
-    const int height = int(ihdr.height);
-    // The smallest store the image could need is checked before libspng sets up its row buffers.
-    TBitmap::CheckLimits(width, height, 24);
+    PngHeader header;
+    header.width = int(ihdr.width);
+    header.height = int(ihdr.height);
+    header.interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+    // The smallest store the image could need is checked first.
+    TBitmap::CheckLimits(header.width, header.height, 24);
 
     // libspng reads the chunks before the image data here, so a tRNS chunk is known from now on.
     spng_trns trns{};
     const int trnsError = spng_get_trns(c, &trns);
     if (trnsError != 0 && trnsError != SPNG_ECHUNKAVAIL)
         readFailed(trnsError);
-    const bool alpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
-                       ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || trnsError == 0;
-    const int bits = alpha ? 32 : 24;
-    TBitmap::CheckLimits(width, height, bits);
-    const std::size_t stride = std::size_t(TBitmap::StrideFor(std::uint64_t(width), bits));
-    const std::size_t storeBytes = stride * std::size_t(height);
+    header.alpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                   ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || trnsError == 0;
+    TBitmap::CheckLimits(header.width, header.height, header.bits());
 
     // 16-bit samples are narrowed here by rounding; libspng's own 8-bit output would truncate them.
-    const RowLayout layout = ihdr.bit_depth == 16 ? RowLayout::Rgba16 : alpha ? RowLayout::Rgba8 : RowLayout::Rgb8;
-    const int outputFormat = layout == RowLayout::Rgba16 ? SPNG_FMT_RGBA16
-                             : layout == RowLayout::Rgba8 ? SPNG_FMT_RGBA8
-                                                          : SPNG_FMT_RGB8;
+    header.layout = ihdr.bit_depth == 16 ? RowLayout::Rgba16 : header.alpha ? RowLayout::Rgba8 : RowLayout::Rgb8;
+    const int outputFormat = header.layout == RowLayout::Rgba16  ? SPNG_FMT_RGBA16
+                             : header.layout == RowLayout::Rgba8 ? SPNG_FMT_RGBA8
+                                                                 : SPNG_FMT_RGB8;
     checkRead(spng_decode_image(c, nullptr, 0, outputFormat, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+    return header;
+}
 
-    const std::size_t inBytes = std::size_t(width) * (layout == RowLayout::Rgba16 ? 8 : layout == RowLayout::Rgba8 ? 4 : 3);
+// Decodes the rows (every pass of an interlaced image) into a pixel store of the bitmap's layout,
+// then reads on to the end of the file.
+std::vector<std::uint8_t> readRows(spng_ctx* c, const PngHeader& header, std::size_t fileBytes)
+{
+    const std::size_t stride = std::size_t(TBitmap::StrideFor(std::uint64_t(header.width), header.bits()));
+    const std::size_t storeBytes = stride * std::size_t(header.height);
+    const std::size_t inBytes = std::size_t(header.width) * (header.layout == RowLayout::Rgba16  ? 8
+                                                             : header.layout == RowLayout::Rgba8 ? 4
+                                                                                                  : 3);
     std::vector<std::uint8_t> row = allocateZeroed(inBytes);
     // The store is reserved for as much image as the file's bytes could ever fill (deflate makes
     // at most 1032 bytes of each byte, and one byte of 1-bit data makes 8 pixels of 4 bytes), so a
     // small file whose header claims a large image fails before it takes much memory.
     std::vector<std::uint8_t> pixels;
-    const std::uint64_t reachable = std::uint64_t(bytes.size()) * 1032 * 32;
+    const std::uint64_t reachable = std::uint64_t(fileBytes) * 1032 * 32;
     reserveBytes(pixels, std::size_t(std::min<std::uint64_t>(storeBytes, reachable)));
 
-    const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
     for (;;) {
         spng_row_info info{};
         int error = spng_get_row_info(c, &info);
         if (error == SPNG_EOI)
             break;
         checkRead(error);
-        if (info.row_num >= std::uint32_t(height) || info.pass < 0 || info.pass > 6)
+        if (info.row_num >= std::uint32_t(header.height) || info.pass < 0 || info.pass > 6)
             readFailed(SPNG_EINTERNAL);
         error = spng_decode_row(c, row.data(), row.size());
         if (error != 0 && error != SPNG_EOI)
             readFailed(error);
-        const std::size_t end = (std::size_t(info.row_num) + 1) * stride;
-        growZeroed(pixels, end);
-        const int first = interlaced ? kPassFirstColumn[info.pass] : 0;
-        const int step = interlaced ? kPassColumnStep[info.pass] : 1;
-        storeRow(layout, alpha, row.data(), width, first, step, pixels.data() + std::size_t(info.row_num) * stride);
+        growZeroed(pixels, (std::size_t(info.row_num) + 1) * stride);
+        const int first = header.interlaced ? kPassFirstColumn[info.pass] : 0;
+        const int step = header.interlaced ? kPassColumnStep[info.pass] : 1;
+        storeRow(header.layout, header.alpha, row.data(), header.width, first, step,
+                 pixels.data() + std::size_t(info.row_num) * stride);
         if (error == SPNG_EOI)
             break;
     }
@@ -186,10 +200,21 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
     // The decoder has reached the end of the image, so the last row has been stored.
     if (pixels.size() != storeBytes)
         readFailed(SPNG_EIDAT_TOO_SHORT);
+    return pixels;
+}
 
+} // namespace
+
+void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
+{
+    if (readEmptyPng(bytes, bitmap))
+        return;
+    Context ctx = newContext(0);
+    const PngHeader header = readHeader(ctx.get(), bytes);
+    std::vector<std::uint8_t> pixels = readRows(ctx.get(), header, bytes.size());
     BitmapFormat format;
-    format.bitsPerPixel = bits;
-    bitmap.Assign(width, height, std::move(format), std::move(pixels));
+    format.bitsPerPixel = header.bits();
+    bitmap.Assign(header.width, header.height, std::move(format), std::move(pixels));
 }
 
 namespace {

@@ -8,6 +8,16 @@
 
 namespace vorlane {
 
+bool readEmptyPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
+{
+    if (!bytes.empty())
+        return false;
+    BitmapFormat empty;
+    empty.device = true;
+    bitmap.Assign(0, 0, empty, {});
+    return true;
+}
+
 void growZeroed(std::vector<std::uint8_t>& pixels, std::size_t size)
 {
     try {

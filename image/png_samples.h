@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "image/bitmap.h"
@@ -16,6 +17,10 @@ inline std::uint8_t narrow16(std::uint16_t v)
 {
     return static_cast<std::uint8_t>((std::uint32_t{v} * 255 + 32767) / 65535);
 }
+
+// An empty file stands for an image without pixels, as writePng gives for one: true, with
+// `bitmap` emptied, when `bytes` is empty.
+bool readEmptyPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap);
 
 // Grows `pixels` to `size` bytes, new bytes zero; running out of memory is the program's error.
 void growZeroed(std::vector<std::uint8_t>& pixels, std::size_t size);

@@ -140,12 +140,8 @@ constexpr bool kLittleEndianSamples = true;
 
 void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
 {
-    if (bytes.empty()) {
-        BitmapFormat empty;
-        empty.device = true;
-        bitmap.Assign(0, 0, empty, {});
+    if (readEmptyPng(bytes, bitmap))
         return;
-    }
     const PngLayout png = readPngChunks(bytes);
     const PngPixelRules rules(png);
     const int width = int(png.width);

@@ -6,8 +6,8 @@
 
 namespace vorlane {
 
-void decodeRaw(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
-               const ProgressCallback& progress);
+std::optional<Shortfall> decodeRaw(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                   const ProgressCallback& progress);
 std::vector<std::uint8_t> encodeRaw(const ImageKindInfo& info, TBitmap& bitmap, const ProgressCallback& progress);
 
 } // namespace vorlane

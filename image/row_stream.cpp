@@ -29,7 +29,7 @@ std::optional<RowSource> headerlessSource(const ImageKindInfo& info, std::uint64
     source.width = info.width;
     source.format.bitsPerPixel = info.bytesPerPixel * 8;
     source.stride = std::uint64_t(info.width) * std::uint64_t(info.bytesPerPixel);
-    source.swapRedBlue = info.kind == ikLogoRaw || info.kind == ikSkyRaw;
+    source.swapRedBlue = redFirst(info);
     switch (info.use) {
     case FileUse::Exact:
         if (length != info.maxFileBytes)
@@ -90,7 +90,7 @@ const std::uint8_t* storedRows(RowSource& source, std::uint64_t first, std::size
 std::optional<RowSource> openRowSource(TImageKind kind, const std::filesystem::path& path)
 {
     const ImageKindInfo& info = imageKindInfo(kind);
-    if (kind != ikBmp && kind != ikLogoRaw && kind != ikSkyRaw && kind != ikScreenStr && kind != ikFontPc)
+    if (!liesInRows(info))
         return std::nullopt;
     std::unique_ptr<sys::InputFile> file;
     try {
@@ -100,7 +100,7 @@ std::optional<RowSource> openRowSource(TImageKind kind, const std::filesystem::p
     }
     const std::uint64_t length = file->length();
     std::optional<RowSource> source;
-    if (kind == ikBmp) {
+    if (info.layout == FileLayout::BmpRows) {
         if (length == 0 || length > info.maxFileBytes)
             return std::nullopt;
         // Headers and a full colour table fit the first read; a longer table, a second.
@@ -151,8 +151,9 @@ std::optional<RowTarget> rowTargetFor(TImageKind kind, const RowSource& source, 
     if (source.width <= 0 || source.height <= 0 || source.format.device)
         return std::nullopt;
     const TBitDepth from = TBitmap::DepthOf(source.format);
+    const ImageKindInfo& info = imageKindInfo(kind);
     RowTarget target;
-    if (kind == ikBmp) {
+    if (info.layout == FileLayout::BmpRows) {
         target.format = source.format;
         if (depth && *depth != from) {
             if (*depth == bdCustom || *depth == bdDevice)
@@ -163,8 +164,7 @@ std::optional<RowTarget> rowTargetFor(TImageKind kind, const RowSource& source, 
         target.stride = TBitmap::StrideFor(std::uint64_t(source.width), target.format.bitsPerPixel);
         target.header = bmpHeaderFor(source.width, source.height, target.format, source.details);
         target.bottomFirst = true;
-    } else if (kind == ikLogoRaw || kind == ikSkyRaw || kind == ikScreenStr || kind == ikFontPc) {
-        const ImageKindInfo& info = imageKindInfo(kind);
+    } else if (liesInRows(info)) {
         if (from != info.depth) {
             target.format = formatFor(info.depth);
             target.convertTo = info.depth;
@@ -176,7 +176,7 @@ std::optional<RowTarget> rowTargetFor(TImageKind kind, const RowSource& source, 
         // are the bitmap's.
         if (target.stride != TBitmap::StrideFor(std::uint64_t(source.width), target.format.bitsPerPixel))
             return std::nullopt;
-        target.swapRedBlue = kind == ikLogoRaw || kind == ikSkyRaw;
+        target.swapRedBlue = redFirst(info);
     } else {
         return std::nullopt;
     }

@@ -45,7 +45,8 @@ struct RowTarget {
 // lies (red and blue exchanged for RAW): a RAW of its own length, an STR of at least one row, a
 // font of at least its full length, an uncompressed BMP that holds all its rows. Nothing for
 // anything else, and for a file that cannot be opened or measured: the whole load decides those
-// and says why.
+// and says why. So a file that ends early (a short font or BMP) never streams: the whole load
+// fills what it lacks with black and reports the shortfall, which a stream could not.
 std::optional<RowSource> openRowSource(TImageKind kind, const std::filesystem::path& path);
 
 // The rows of `bitmap`, which must outlive the source and stay unchanged.

@@ -9,11 +9,15 @@
 
 namespace vorlane {
 
-void decodeStr(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
-               const ProgressCallback& progress);
+std::optional<Shortfall> decodeStr(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                   const ProgressCallback& progress);
 std::vector<std::uint8_t> encodeStr(const ImageKindInfo& info, TBitmap& bitmap, const ProgressCallback& progress);
-// " screens=N", and " extra-bytes=M" for bytes past the last whole screen.
-std::string describeStr(std::span<const std::uint8_t> file, std::uint64_t fileLength);
+// " screens=N", " extra-bytes=M" for bytes past the last whole screen, and " bit15=" bit15Use.
+std::string describeStr(std::span<const std::uint8_t> file, std::uint64_t fileLength, const TBitmap& strip);
+
+// Whether the strip's words use bit 15, which the game ignores and only a 16-bit BMP keeps: "none",
+// "some" or "all" of them (a strip of another depth has no such bit: "none").
+const char* bit15Use(const TBitmap& strip);
 
 // The most screens a strip can hold and be opened again.
 inline constexpr int kMaxScreens = kMaxBitmapSide / kScreenHeight;

@@ -66,12 +66,16 @@ usage="$(wine "$exe" --help | tr -d '\r')"
   echo "vorlane-convert $version for 64-bit Windows"
   echo
   echo "Converts the Tomb Raider level builders' image files (logo RAW and PAK, TR5 STR screen"
-  echo "packs, TRLE font PC and sky RAW) to and from BMP from the command prompt. It needs no"
-  echo "installation: keep vorlane-convert.exe in any folder, open a command prompt there and run,"
-  echo "for example:"
+  echo "packs, TRLE font PC and sky RAW) to and from PNG and BMP from the command prompt. It needs"
+  echo "no installation: keep vorlane-convert.exe in any folder, open a command prompt there and"
+  echo "run, for example:"
   echo
-  echo "    vorlane-convert UKLOGO.PAK uklogo.bmp"
-  echo "    vorlane-convert --force uklogo.bmp UKLOGO.PAK"
+  echo "    vorlane-convert UKLOGO.PAK uklogo.png"
+  echo "    vorlane-convert --force uklogo.png UKLOGO.PAK"
+  echo "    vorlane-convert --to png -o skies-png skies\\*.raw"
+  echo
+  echo "Names may hold the wildcards * and ?, as in any Windows program; vorlane-convert /? prints"
+  echo "the help."
   echo
   echo "Every output is written to a temporary file beside it (named \".<name>.vorlane-XXXXXX\")"
   echo "and only then put in place, so a failure never damages the old file."
@@ -79,9 +83,9 @@ usage="$(wine "$exe" --help | tr -d '\r')"
   echo "$usage"
 } | sed 's/$/\r/' >"$stage/README.txt"
 {
-  echo "vorlane-convert $version - Copyright the Vorlane authors."
+  cat "$top/LICENSE"
   echo
-  echo "This program includes, linked into the executable:"
+  echo "vorlane-convert $version includes, linked into the executable:"
   echo "- zlib (https://zlib.net), under the zlib licence: Copyright (C) 1995-2022 Jean-loup Gailly"
   echo "  and Mark Adler."
   echo "- the GCC runtime libraries (libstdc++, libgcc), under the GCC Runtime Library Exception."

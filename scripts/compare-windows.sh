@@ -76,12 +76,12 @@ cmp -s "$work/in/$name.raw" "$work/linux/png-back.raw" || { echo "logo -> PNG ->
 cmp -s "$work/in/sky-$name.raw" "$work/linux/png-sky-back.raw" || { echo "sky -> PNG -> sky differs" >&2; exit 1; }
 cmp -s "$work/in/$name.pc" "$work/linux/png-back.pc" || { echo "font -> PNG -> font differs" >&2; exit 1; }
 wineserver -w 2>/dev/null || true
-count=0
+count=0; pngs=0
 for file in "$work/linux"/*; do
   base="$(basename "$file")"
-  case "$base" in *.png) count=$((count + 1)); continue ;; esac
+  case "$base" in *.png) pngs=$((pngs + 1)); continue ;; esac
   cmp -s "$file" "$work/windows/$base" || { echo "differs: $base" >&2; exit 1; }
   count=$((count + 1))
 done
-[ "$count" -eq "$(ls "$work/windows" | wc -l)" ] || { echo "the two builds wrote different files" >&2; exit 1; }
-echo "Linux and Windows builds wrote the same $count files byte for byte."
+[ $((count + pngs)) -eq "$(ls "$work/windows" | wc -l)" ] || { echo "the two builds wrote different files" >&2; exit 1; }
+echo "Linux and Windows builds wrote the same $count files byte for byte, and $pngs PNG files of the same pixels."

@@ -2,6 +2,9 @@
 // and the parts of the windows a desktop shows (captions, dialog patterns, status-bar font).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -211,9 +214,14 @@ TEST(FileDialogFilters, PatternsFollowTheDialogsLetterCase)
         return false;
     };
 
+    // One entry per kind this build supports, after the combined one.
+    const std::span<const ImageKindInfo> kinds = imageKinds();
+    const auto entries =
+        std::count_if(kinds.begin(), kinds.end(), [](const ImageKindInfo& info) { return kindSupported(info.kind); }) + 1;
+
     // A dialog that tells case apart gets patterns that match either case.
     const QStringList caseFree = qtNameFilters(QString::fromStdString(filterString()), PatternCase::Sensitive);
-    ASSERT_EQ(caseFree.size(), kindSupported(ikPng) ? 8 : 7);
+    ASSERT_EQ(caseFree.size(), entries);
     EXPECT_TRUE(caseFree[3].startsWith("TRLE, TR4, TR5 Logo Image (*.pak) ("));
     EXPECT_TRUE(matches(caseFree, 1, "title.pak"));
     EXPECT_TRUE(matches(caseFree, 1, "FONT.PC"));
@@ -223,12 +231,12 @@ TEST(FileDialogFilters, PatternsFollowTheDialogsLetterCase)
     EXPECT_TRUE(matches(caseFree, 4, "logo.pak"));
     EXPECT_FALSE(matches(caseFree, 4, "logo.bmp"));
     if (kindSupported(ikPng)) {
-        EXPECT_TRUE(matches(caseFree, 8, "Font.Png"));
+        EXPECT_TRUE(matches(caseFree, imageKindInfo(ikPng).filterIndex, "Font.Png"));
     }
 
     // One that ignores case gets the plain patterns, which its shell understands.
     const QStringList plain = qtNameFilters(QString::fromStdString(filterString()), PatternCase::Insensitive);
-    ASSERT_EQ(plain.size(), kindSupported(ikPng) ? 8 : 7);
+    ASSERT_EQ(plain.size(), entries);
     EXPECT_EQ(plain[0], kindSupported(ikPng) ? "TR Special Image Files (*.BMP *.RAW *.PAK *.STR *.PC *.PNG)"
                                              : "TR Special Image Files (*.BMP *.RAW *.PAK *.STR *.PC)");
     EXPECT_EQ(plain[6], "TRLE Sky Graphics (*.raw) (*.RAW)");

@@ -80,20 +80,18 @@ TEST_F(MainFormTest, StartsLaidOutAndConfigured)
     for (const DialogSetup& d : dialogs) {
         SCOPED_TRACE(d.name);
         EXPECT_EQ(d.dialog->Title, d.title);
-        // The seven described entries, and the PNG entry after them where this build has it.
-        EXPECT_EQ(d.dialog->Filter.size(), kindSupported(ikPng) ? 250 + 31 : 250);
+        // The seven described entries as they stand, and entries of other kinds after them.
         EXPECT_EQ(d.dialog->Filter, QString::fromStdString(filterString()));
+        EXPECT_TRUE(d.dialog->Filter.startsWith("TR Special Image Files|*.BMP;*.RAW;*.PAK;*.STR;*.PC"));
+        EXPECT_TRUE(d.dialog->Filter.contains(
+            "|Windows or OS/2 Bitmaps (*.bmp)|*.BMP|TRLE Logo Image (*.raw)|*.RAW|TRLE, TR4, TR5 Logo Image "
+            "(*.pak)|*.PAK|TR5 Screen Images (*.str)|*.STR|TRLE Font File (*.pc)|*.PC|TRLE Sky Graphics "
+            "(*.raw)|*.RAW"));
         EXPECT_EQ(d.dialog->DefaultExt, "BMP");
         EXPECT_EQ(d.dialog->Options, d.options);
         EXPECT_EQ(d.dialog->FilterIndex, 1);
         EXPECT_TRUE(d.dialog->FileName.isEmpty());
     }
-    EXPECT_STREQ(ExtBmp, imageKindInfo(ikBmp).extension);
-    EXPECT_STREQ(ExtRaw, imageKindInfo(ikLogoRaw).extension);
-    EXPECT_STREQ(ExtRaw, imageKindInfo(ikSkyRaw).extension);
-    EXPECT_STREQ(ExtPak, imageKindInfo(ikLogoPak).extension);
-    EXPECT_STREQ(ExtStr, imageKindInfo(ikScreenStr).extension);
-    EXPECT_STREQ(ExtPc, imageKindInfo(ikFontPc).extension);
 }
 
 TEST_F(MainFormTest, ScrollBoxFollowsTheEdgesAndTakesFocusOnResize)

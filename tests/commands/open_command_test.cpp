@@ -18,6 +18,7 @@ struct OpenCase {
     TBitDepth depth;
     Bytes expectedRows;  // the bitmap's packed rows after the load
     std::vector<int> gauge;
+    const char* status = "";  // what the status bar says after the file's path
 };
 
 TEST_F(OpenCommandTest, OpensEveryKind)
@@ -45,7 +46,7 @@ TEST_F(OpenCommandTest, OpensEveryKind)
         {"Title.Pak", test::pakFile(logo, kLogoPayloadBytes), ikLogoPak, {512, 256}, bd24Bit, test::swapped(logo),
          {0, 10, 20, 40, 60, 100}},
         {"short.pak", test::pakFile(halfLogo, kLogoPayloadBytes), ikLogoPak, {512, 256}, bd24Bit, halfLogoShown,
-         {0, 10, 20, 40, 60, 100}},
+         {0, 10, 20, 40, 60, 100}, " ends early: 196608 of 393216 bytes; the rest is black"},
         {"screens.str", screens, ikScreenStr, {640, 960}, bd15Bit, screens, {0, 10, 25, 60, 100}},
         {"tail.str", screensWithTail, ikScreenStr, {640, 480}, bd15Bit, test::screenStr(1), {0, 10, 25, 60, 100}},
         {"font.pc", font, ikFontPc, {256, 256}, bd32Bit, font, {0, 10, 25, 50, 100}},
@@ -70,12 +71,45 @@ TEST_F(OpenCommandTest, OpensEveryKind)
         EXPECT_TRUE(test::packedRows(bitmap) == c.expectedRows);
         EXPECT_EQ(f.SourceImage->size(), c.size);
         EXPECT_EQ(gauge.values, c.gauge);
-        EXPECT_EQ(f.StatusBar1->panelText(), file);
+        EXPECT_EQ(f.StatusBar1->panelText(), file + c.status);
         EXPECT_EQ(Access::currentFile(f), file);
         EXPECT_EQ(Access::loadPath(f, c.kind), file);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         EXPECT_EQ(f.frameGeometry(),
                   fitAndCentre(c.size, screen.size(), QSize(366, 366), scrollBarExtent(f.SourceBox)).translated(screen.topLeft()));
+    }
+}
+
+TEST_F(OpenCommandTest, FilesThatEndEarlySaySoInTheStatusBar)
+{
+    // Shown with black where bytes are missing; the status bar says so after the file's path.
+    const Bytes picture = test::bmp24(512, 256, 5);
+    struct Case {
+        const char* fileName;
+        Bytes bytes;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"short.pc", test::patternBytes(100000, 3),
+         " ends early: 100000 of 262144 bytes; the rest is black"},
+        {"short.pak", test::pakFile(test::patternBytes(200000, 6), kLogoPayloadBytes),
+         " ends early: 200000 of 393216 bytes; the rest is black"},
+        {"cut.bmp", Bytes(picture.begin(), picture.begin() + 54 + 1000),
+         " ends early: 1000 of 393216 bytes; the rest is black"},
+    };
+    const QString whole = write("whole.pc", test::fontPc());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const QString file = write(c.fileName, c.bytes);
+        open(file);
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_EQ(form.StatusBar1->panelText(), file + c.status);
+        // The picture stays when the next Open is cancelled, and so does what it lacks.
+        open("");
+        EXPECT_EQ(form.StatusBar1->panelText(), file + c.status);
+        // The next whole file shows its path alone.
+        open(whole);
+        EXPECT_EQ(form.StatusBar1->panelText(), whole);
     }
 }
 
@@ -199,10 +233,10 @@ TEST_F(OpenCommandTest, FailedLoadsAreReportedAndChangeNothingOnScreen)
         {"gone.raw", test::logoRaw(), true, 100, "gone.raw"},  // the size probe fails: no loader ran
         {"gone.bmp", test::bmp24(4, 4, 1), true, 60, "gone.bmp"},
         // The described text stays as the reason, after what was being done and before what it means.
-        {"corrupt.pak", corruptStream, false, 10, "as a logo PAK file. Error. The zlib stream is damaged."},
-        {"stub.pak", Bytes{0, 0, 6, 0}, false, 10, "as a logo PAK file. Error."},
+        {"corrupt.pak", corruptStream, false, 10, "as a logo PAK file. Error. The file is damaged: "},
+        {"stub.pak", Bytes{0, 0, 6, 0}, false, 10, "as a logo PAK file. Error. The file is cut short: "},
         {"cut.pak", head(test::pakFile(test::logoRaw(), kLogoPayloadBytes), 300), false, 10,
-         "ZLib error: target buffer may be too small. The zlib stream is cut short"},
+         "ZLib error: target buffer may be too small. The file is cut short: "},
         {"bad.bmp", Bytes{'X', 'Y', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, false, 60,
          "as a BMP file. Bitmap image is not valid."},
     };

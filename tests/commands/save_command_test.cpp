@@ -218,6 +218,9 @@ TEST_F(SaveCommandTest, RawKindFromTheOpenedFileThenFromTheImage)
     ASSERT_TRUE(test::keepDescribedTexts(informations, {"Error saving the RAW file: wrong size."}));
     EXPECT_TRUE(informations[0].contains(path("e.RAW"))) << informations[0].toStdString();
     EXPECT_TRUE(informations[0].contains("512 x 256") && informations[0].contains("300 x 200"));
+    // Said of what is open now, not of the lengths of files that are not.
+    EXPECT_TRUE(informations[0].contains("the picture open now is 300 x 200")) << informations[0].toStdString();
+    EXPECT_FALSE(informations[0].contains("last opened")) << informations[0].toStdString();
     EXPECT_EQ(folder(), before);
     EXPECT_EQ(Access::lastSaveName(form), path("e.RAW"));
     EXPECT_TRUE(Access::savePath(form, ikLogoRaw).endsWith("d.raw"));

@@ -19,6 +19,7 @@
 #include "image/image_files.h"
 #include "image/image_kinds.h"
 #include "image/system.h"
+#include "image/zlib_codec.h"
 
 namespace {
 
@@ -517,18 +518,93 @@ TEST_F(ConvertTest, InfoDescribesEachFile)
 {
     makeFixtures();
     writeFile(at("long.str"), noise(kScreenBytes + 1300, 6));
+    writeFile(at("short.pc"), noise(100000, 7));
     const std::size_t pakBytes = fs::file_size(at("logo.pak"));
     RunResult r = run({"info", path("logo.pak"), path("broken.pak"), path("pack.str"), path("long.str"),
-                  path("font.pc"), path("sky.raw")});
+                  path("font.pc"), path("sky.raw"), path("short.pc")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, path("logo.pak") + ": kind=logo-pak width=512 height=256 depth=24 size-field=393216" +
                          " stream-bytes=" + std::to_string(pakBytes - 4) + " key=black\n" +
-                         path("pack.str") + ": kind=screen-str width=640 height=960 depth=15 screens=2\n" +
+                         path("pack.str") + ": kind=screen-str width=640 height=960 depth=15 screens=2 bit15=some\n" +
                          path("long.str") +
-                         ": kind=screen-str width=640 height=481 depth=15 screens=1 extra-bytes=1300\n" +
+                         ": kind=screen-str width=640 height=481 depth=15 screens=1 extra-bytes=1300 bit15=some\n" +
                          path("font.pc") + ": kind=font-pc width=256 height=256 depth=32\n" +
-                         path("sky.raw") + ": kind=sky-raw width=256 height=256 depth=24\n");
+                         path("sky.raw") + ": kind=sky-raw width=256 height=256 depth=24\n" +
+                         path("short.pc") + ": kind=font-pc width=256 height=256 depth=32 ends-early=100000/262144\n");
     EXPECT_NE(r.err.find("broken.pak"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("vorlane-convert: warning: " + path("short.pc") + " ends early"), std::string::npos) << r.err;
+}
+
+TEST_F(ConvertTest, FilesThatEndEarlyConvertWithAWarning)
+{
+    // A font of 100000 bytes, a PAK whose whole stream holds 200000 bytes, a 512 x 256 BMP cut
+    // inside its rows: shown black where bytes are missing, as the codecs show them, and said so.
+    writeFile(at("short.pc"), noise(100000, 1));
+    const Bytes payload = noise(200000, 3);
+    Bytes pak = {0x00, 0x00, 0x06, 0x00};  // the size field: 393216
+    const Bytes stream = DeflateBuffer(payload.data(), payload.size());
+    pak.insert(pak.end(), stream.begin(), stream.end());
+    writeFile(at("short.pak"), pak);
+    const Bytes logoBmp = decodeEncode(ikLogoRaw, noise(393216, 4), ikBmp);
+    writeFile(at("cut.bmp"), Bytes(logoBmp.begin(), logoBmp.begin() + 54 + 300000));
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        TImageKind from;
+        std::string output;
+        TImageKind to;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{}, "short.pc", ikFontPc, "font.bmp", ikBmp, " ends early: 100000 of 262144 bytes; the rest is black"},
+        {{}, "short.pak", ikLogoPak, "logo.bmp", ikBmp, " ends early: 200000 of 393216 bytes; the rest is black"},
+        {{}, "cut.bmp", ikBmp, "logo.raw", ikLogoRaw, " ends early: 300000 of 393216 bytes; the rest is black"},
+        {{"--to", "bmp", "-o", path("batch")}, "short.pc", ikFontPc, "batch/short.bmp", ikBmp, " ends early: 100000 of"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input + " -> " + c.output);
+        std::vector<std::string> args = c.args;
+        args.push_back(path(c.input));
+        if (c.args.empty())
+            args.push_back(path(c.output));
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.rfind("vorlane-convert: warning: " + path(c.input) + c.said, 0), 0u) << r.err;
+        EXPECT_EQ(readFile(at(c.output)), decodeEncode(c.from, readFile(at(c.input)), c.to));
+    }
+}
+
+TEST_F(ConvertTest, OnlyASixteenBitBmpKeepsBit15OfAPack)
+{
+    // Bit 15 set in every word, which the game ignores and only the 5-5-5 BMP carries.
+    Bytes pack = noise(kScreenBytes, 5);
+    for (std::size_t i = 1; i < pack.size(); i += 2)
+        pack[i] |= 0x80;
+    writeFile(at("pack.str"), pack);
+    Bytes cleared = pack;
+    for (std::size_t i = 1; i < cleared.size(); i += 2)
+        cleared[i] &= 0x7F;
+
+    struct Case {
+        std::vector<std::string> toPicture;
+        const char* picture;
+        bool keepsBit15;
+    };
+    std::vector<Case> cases = {{{}, "pack.bmp", true}, {{"--depth", "24"}, "pack24.bmp", false}};
+    if (kindSupported(ikPng))
+        cases.push_back({{}, "pack.png", false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        std::vector<std::string> args = c.toPicture;
+        args.insert(args.end(), {path("pack.str"), path(c.picture)});
+        ASSERT_EQ(run(args).status, 0);
+        const std::string back = std::string("back-") + c.picture + ".str";
+        ASSERT_EQ(run({"--kind", "screen-str", path(c.picture), path(back)}).status, 0);
+        // The colours come back exactly either way; bit 15 only from the 16-bit BMP.
+        EXPECT_EQ(readFile(at(back)), c.keepsBit15 ? pack : cleared);
+        RunResult info = run({"info", path(back)});
+        EXPECT_NE(info.out.find(c.keepsBit15 ? " bit15=all\n" : " bit15=none\n"), std::string::npos) << info.out;
+    }
 }
 
 } // namespace

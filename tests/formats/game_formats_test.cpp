@@ -74,22 +74,34 @@ Bytes head(const Bytes& bytes, std::size_t count)
     return Bytes(bytes.begin(), bytes.begin() + std::min(count, bytes.size()));
 }
 
-// The class of what a decode threw; "" when it did not.
-std::string failureOf(TImageKind kind, const Bytes& file, TBitmap& bitmap)
+// How a decode ended: the class of what it threw ("" when it did not) with its message, or what
+// the file lacked.
+struct Outcome {
+    std::string failure;
+    std::string message;
+    std::optional<Shortfall> shortfall;
+};
+
+Outcome outcomeOf(TImageKind kind, const Bytes& file, TBitmap& bitmap)
 {
     try {
-        decodeImage(kind, file, bitmap);
-        return "";
+        return {"", "", decodeImage(kind, file, bitmap)};
     } catch (const EDecompressionError& e) {
-        // The described text leads; an explanation of what is wrong with the file follows.
-        EXPECT_EQ(std::string(e.what()).rfind("Error. The zlib stream is damaged.", 0), 0u) << e.what();
-        return "EDecompressionError";
+        // The described text leads; what it means for the file and what to try follow.
+        EXPECT_EQ(std::string(e.what()).rfind("Error. The file is ", 0), 0u) << e.what();
+        return {"EDecompressionError", e.what(), {}};
     } catch (const EZlibError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("ZLib error: target buffer may be too small. ", 0), 0u) << e.what();
-        return "EZlibError";
-    } catch (const EInvalidGraphic&) {
-        return "EInvalidGraphic";
+        EXPECT_EQ(std::string(e.what()).rfind("ZLib error: target buffer may be too small. The file is ", 0), 0u)
+            << e.what();
+        return {"EZlibError", e.what(), {}};
+    } catch (const EInvalidGraphic& e) {
+        return {"EInvalidGraphic", e.what(), {}};
     }
+}
+
+std::string failureOf(TImageKind kind, const Bytes& file, TBitmap& bitmap)
+{
+    return outcomeOf(kind, file, bitmap).failure;
 }
 
 struct TempDir {
@@ -119,14 +131,15 @@ TEST(GameFormats, HeaderlessKindsRoundTripByteForByte)
         Bytes file;
         int width, height;
         TBitDepth depth;
+        bool redFirst;  // the file holds red before blue, the bitmap blue before red
     };
     // Noise sets bit 15 of STR words and every value of the font's alpha byte.
     const Case cases[] = {
-        {ikLogoRaw, noise(393216, 1), 512, 256, bd24Bit},
-        {ikSkyRaw, noise(196608, 2), 256, 256, bd24Bit},
-        {ikScreenStr, noise(1228800, 3), 640, 960, bd15Bit},
-        {ikScreenStr, Bytes{}, 640, 0, bd15Bit},
-        {ikFontPc, noise(262144, 4), 256, 256, bd32Bit},
+        {ikLogoRaw, noise(393216, 1), 512, 256, bd24Bit, true},
+        {ikSkyRaw, noise(196608, 2), 256, 256, bd24Bit, true},
+        {ikScreenStr, noise(1228800, 3), 640, 960, bd15Bit, false},
+        {ikScreenStr, Bytes{}, 640, 0, bd15Bit, false},
+        {ikFontPc, noise(262144, 4), 256, 256, bd32Bit, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(imageKindInfo(c.kind).name);
@@ -136,7 +149,7 @@ TEST(GameFormats, HeaderlessKindsRoundTripByteForByte)
         EXPECT_EQ(bitmap.Height(), c.height);
         EXPECT_EQ(bitmap.BitDepth(), c.depth);
         Bytes inBitmap = packed(bitmap);
-        EXPECT_EQ(inBitmap, isRawKind(c.kind) ? swapped(c.file) : c.file);
+        EXPECT_EQ(inBitmap, c.redFirst ? swapped(c.file) : c.file);
         EXPECT_EQ(encodeImage(c.kind, bitmap), c.file);
     }
 }
@@ -229,39 +242,58 @@ TEST(GameFormats, PakStreamsAgainstTheSizeField)
         return image;
     };
 
+    // A load that shows the image says how many of its bytes the stream held (393216: all of them);
+    // a failure says what it means for the file.
     struct Case {
         const char* name;
         Bytes file;
         std::string failure;
         Bytes image;
+        std::uint64_t held = 0;
+        const char* meaning = "";
     };
+    const char* cutShort = "The file is cut short: its compressed picture stops before its end";
+    const char* tooLong = "The file is damaged: its compressed picture unpacks to more than the ";
     const Case cases[] = {
-        {"stream shorter than N", pakFile(393216, stream(196608)), "", shows(196608, 393216)},
-        {"N = 393217, stream of 393217", pakFile(393217, stream(393217)), "", shows(393216, 393216)},
-        {"N below the image", pakFile(300, stream(300)), "", shows(300, 300)},
-        {"N = 0, empty stream", pakFile(0, stream(0)), "", Bytes(393216, 0)},
-        {"huge N, stream of the image", pakFile(4294967295u, full), "", shows(393216, 393216)},
-        {"huge N, stream past the image", pakFile(4294967295u, stream(data.size())), "", shows(393216, 393216)},
-        {"stream longer than N", pakFile(1000, full), "EZlibError", {}},
-        {"stream longer than a large N", pakFile(393226, stream(393227)), "EZlibError", {}},
-        {"cut inside the stream", head(pakFile(393216, full), full.size() / 2), "EZlibError", {}},
-        {"corrupt stream", [&] { Bytes f = pakFile(393216, full); f[4] = 0x00; return f; }(), "EDecompressionError", {}},
-        {"size field only", pakFile(393216, {}), "EDecompressionError", {}},
+        {"stream shorter than N", pakFile(393216, stream(196608)), "", shows(196608, 393216), 196608},
+        {"N = 393217, stream of 393217", pakFile(393217, stream(393217)), "", shows(393216, 393216), 393216},
+        {"N below the image", pakFile(300, stream(300)), "", shows(300, 300), 300},
+        {"N below the image, stream past it", pakFile(200000, stream(393216)), "EZlibError", {}, 0, tooLong},
+        {"N = 0, empty stream", pakFile(0, stream(0)), "", Bytes(393216, 0), 0},
+        {"huge N, stream of the image", pakFile(4294967295u, full), "", shows(393216, 393216), 393216},
+        {"huge N, stream past the image", pakFile(4294967295u, stream(data.size())), "", shows(393216, 393216),
+         393216},
+        {"stream longer than N", pakFile(1000, full), "EZlibError", {}, 0, "more than the 1000 bytes its size field"},
+        {"stream longer than a large N", pakFile(393226, stream(393227)), "EZlibError", {}, 0, tooLong},
+        {"cut inside the stream", head(pakFile(393216, full), full.size() / 2), "EZlibError", {}, 0, cutShort},
+        {"cut inside a stream longer than N", head(pakFile(1000, full), full.size() / 2), "EZlibError", {}, 0,
+         cutShort},
+        {"cut before the check value", head(pakFile(393216, full), full.size() + 2), "EZlibError", {}, 0, cutShort},
+        {"corrupt stream", [&] { Bytes f = pakFile(393216, full); f[4] = 0x00; return f; }(), "EDecompressionError",
+         {}, 0, "The file is damaged: its compressed picture (a zlib stream) cannot be unpacked."},
+        {"size field only", pakFile(393216, {}), "EDecompressionError", {}, 0,
+         "The file is cut short: nothing follows its 4-byte size field."},
         {"three bytes", Bytes{0, 0, 6}, "EInvalidGraphic", {}},
         {"empty file", Bytes{}, "EInvalidGraphic", {}},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     // Small sizes end the red/blue exchange at every offset of its 16-pixel steps.
     for (std::uint32_t n : {1u, 3u, 4u, 45u, 47u, 48u, 51u, 94u, 99u})
-        all.push_back({"small N", pakFile(n, stream(n)), "", shows(n, n)});
+        all.push_back({"small N", pakFile(n, stream(n)), "", shows(n, n), n});
     for (const Case& c : all) {
         SCOPED_TRACE(c.name + std::string(" ") + std::to_string(c.file.size()));
         TBitmap bitmap;
-        ASSERT_EQ(failureOf(ikLogoPak, c.file, bitmap), c.failure);
+        const Outcome outcome = outcomeOf(ikLogoPak, c.file, bitmap);
+        ASSERT_EQ(outcome.failure, c.failure) << outcome.message;
+        EXPECT_NE(outcome.message.find(c.meaning), std::string::npos) << outcome.message;
         if (c.failure.empty()) {
             EXPECT_EQ(bitmap.Width(), 512);
             EXPECT_EQ(bitmap.Height(), 256);
             EXPECT_EQ(packed(bitmap), c.image);
+            EXPECT_EQ(outcome.shortfall, c.held < 393216 ? std::optional(Shortfall{c.held, 393216}) : std::nullopt);
+        } else if (c.failure != "EInvalidGraphic") {
+            // Every stream failure says what to try.
+            EXPECT_NE(outcome.message.find("Try a fresh copy of the file"), std::string::npos) << outcome.message;
         }
     }
 }
@@ -313,10 +345,12 @@ TEST(GameFormats, FontTakesItsFirst262144BytesAndShortFontsShowBlack)
     for (const auto& [file, shown] : {std::pair{longFont, head(longFont, 262144)}, std::pair{shortFont, shortShown},
                                       std::pair{Bytes{}, Bytes(262144, 0)}}) {
         TBitmap bitmap;
-        decodeImage(ikFontPc, file, bitmap);
+        const std::optional<Shortfall> shortfall = decodeImage(ikFontPc, file, bitmap);
         EXPECT_EQ(bitmap.Width(), 256);
         EXPECT_EQ(bitmap.Height(), 256);
         EXPECT_EQ(packed(bitmap), shown) << file.size();
+        // A short font says how much of the font it held.
+        EXPECT_EQ(shortfall, file.size() < 262144 ? std::optional(Shortfall{file.size(), 262144}) : std::nullopt);
     }
 }
 
@@ -356,8 +390,12 @@ TEST(GameFormats, EveryCutAndEveryHeaderByteOfAPakFailsCleanly)
     const Bytes pak = encodeImage(ikLogoPak, source);
     TBitmap bitmap;
     for (std::size_t length = 0; length < pak.size(); length += (length < 64 ? 1 : 97)) {
-        std::string failure = failureOf(ikLogoPak, head(pak, length), bitmap);
-        EXPECT_FALSE(failure.empty()) << "cut at " << length;
+        const Outcome outcome = outcomeOf(ikLogoPak, head(pak, length), bitmap);
+        EXPECT_FALSE(outcome.failure.empty()) << "cut at " << length;
+        // Past the size field, every cut is told as one.
+        if (length >= 4) {
+            EXPECT_NE(outcome.message.find("The file is cut short"), std::string::npos) << outcome.message;
+        }
     }
     for (std::size_t at = 0; at < 16; ++at) {
         for (int bit = 0; bit < 8; ++bit) {

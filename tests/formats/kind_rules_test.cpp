@@ -168,3 +168,23 @@ TEST(KindRules, MessagesNameTheFileAndTheStepAndEndSentences)
         EXPECT_NE(writable.find(extension), std::string::npos) << writable;
     EXPECT_EQ(writable.find(".raw"), writable.rfind(".raw")) << "named once";
 }
+
+TEST(KindRules, RawSaveRefusalSpeaksOfThePictureOpenNow)
+{
+    // Only the picture can have decided: a logo or sky RAW opened last would have chosen the kind.
+    struct Case {
+        int width, height;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {300, 200,
+         "A RAW file holds a 512 x 256 logo or a 256 x 256 sky; the picture open now is 300 x 200. Make it one of "
+         "those sizes in a paint program, or save it as another kind of file."},
+        {256, 512,
+         "A RAW file holds a 512 x 256 logo or a 256 x 256 sky; the picture open now is 256 x 512. Make it one of "
+         "those sizes in a paint program, or save it as another kind of file."},
+        {0, 0, "A RAW file holds a 512 x 256 logo or a 256 x 256 sky, and no picture is open now."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rawSaveReason(c.width, c.height), c.reason);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -350,6 +351,40 @@ TEST(BmpRead, HeaderMayNotPromiseFarMoreThanTheFileHolds)
                 EXPECT_NE(std::string(e.what()).find("too short for its image"), std::string::npos) << e.what();
             }
         }
+    }
+}
+
+TEST(BmpRead, AFileThatEndsInsideItsPixelsSaysHowManyItHeld)
+{
+    // The last stored row's fill is not pixel data: a file without it lacks nothing.
+    struct Case {
+        const char* name;
+        std::uint16_t bits;
+        std::int32_t width, height;
+        std::size_t pixelBytes;
+        std::optional<Shortfall> shortfall;
+    };
+    const Case cases[] = {
+        {"24_bit_whole", 24, 3, 2, 24, std::nullopt},
+        {"24_bit_without_last_fill", 24, 3, 2, 21, std::nullopt},
+        {"24_bit_one_byte_short", 24, 3, 2, 20, Shortfall{20, 21}},
+        {"24_bit_one_row", 24, 3, 2, 12, Shortfall{12, 21}},
+        {"24_bit_top_down_no_pixels", 24, 3, -2, 0, Shortfall{0, 21}},
+        {"8_bit_half_row", 8, 5, 3, 10, Shortfall{10, 21}},
+        {"1_bit_whole_but_fill", 1, 9, 2, 6, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpBuilder f;
+        f.bitCount = c.bits;
+        f.width = c.width;
+        f.height = c.height;
+        if (c.bits <= 8)
+            f.palette = rgbwPalette();
+        f.pixels.assign(c.pixelBytes, 0xFF);
+        TBitmap b;
+        EXPECT_EQ(readBmp(f.build(), b), c.shortfall);
+        EXPECT_EQ(b.Height(), std::abs(c.height));
     }
 }
 

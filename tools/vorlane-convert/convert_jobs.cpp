@@ -118,11 +118,19 @@ TImageKind inputKindFor(const std::string& path, std::optional<TImageKind> force
     refuse(path, "cannot tell the file's kind from its name (give it with --input-kind)");
 }
 
+void reportWarning(const std::string& message)
+{
+    std::fprintf(stderr, "vorlane-convert: warning: %s\n", message.c_str());
+}
+
+// A file that ends early loads with the rest black; the job goes on, but not without a word.
 Input loadInput(const std::string& path, std::optional<TImageKind> forcedKind)
 {
     Input input;
     input.kind = inputKindFor(path, forcedKind);
     input.file = onFile(path, [&] { return loadImageFile(input.kind, pathOf(path), input.image); });
+    if (input.file.shortfall)
+        reportWarning(path + " " + shortfallText(*input.file.shortfall));
     return input;
 }
 
@@ -242,7 +250,7 @@ bool streamFile(const JobOptions& options, const std::string& input, const std::
     if (keyMayChangePixels(kind, source->format, keyFor(options, inputKind, input, kind, output)))
         return false;
     const std::optional<RowTarget> target =
-        rowTargetFor(kind, *source, kind == ikBmp ? options.depth : std::nullopt);
+        rowTargetFor(kind, *source, takesAnyDepth(imageKindInfo(kind)) ? options.depth : std::nullopt);
     if (!target)
         return false;
     if (std::optional<std::string> mismatch = sizeMismatch(kind, source->width, source->height))
@@ -272,7 +280,7 @@ void convertFile(const JobOptions& options, const std::string& input, const std:
         try {
             TBitmap& out = keyedForWriting(kind, image, keyFor(options, loaded.kind, input, kind, output), pngCopy);
             written = &out;
-            if ((kind == ikBmp || kind == ikPng) && options.depth)
+            if (takesAnyDepth(imageKindInfo(kind)) && options.depth)
                 out.SetBitDepth(*options.depth);
             if (kind == ikFontPc && alphaSource)
                 transplantAlpha(*alphaSource, out);

@@ -2,6 +2,7 @@
 // checks that they fit the chosen job, and hands over to it.
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,32 +23,79 @@ namespace {
 using namespace vorlane;
 using namespace vorlane::convert;
 
+// Fills lines of at most `width` characters with the words of `text`, as the help text is laid out.
+std::string wrapped(const std::string& text, std::size_t width)
+{
+    std::string out, line, word;
+    std::istringstream words(text);
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line + "\n";
+}
+
+// "a, b and c", or with `last` " or ".
+std::string listed(const std::vector<std::string>& items, const char* last)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
+    return text;
+}
+
+// What the registry says of the kinds this build supports: the picture kinds by title, and the
+// extensions with the picture kinds first and the kinds told apart by length last.
+std::string kindsParagraph()
+{
+    std::vector<std::string> pictures, pictureExtensions, gameExtensions;
+    for (const ImageKindInfo& info : imageKinds()) {
+        if (!kindSupported(info.kind) || sharesExtension(info.kind))
+            continue;
+        if (takesAnyDepth(info)) {
+            pictures.emplace_back(info.title);
+            pictureExtensions.emplace_back(info.extension);
+        } else {
+            gameExtensions.emplace_back(info.extension);
+        }
+    }
+    std::string extensions;
+    for (const std::string& e : pictureExtensions)
+        extensions += e + ", ";
+    for (const std::string& e : gameExtensions)
+        extensions += e + ", ";
+    return "Converts Tomb Raider special image files to and from " + listed(pictures, " and ") +
+           ", with the same codecs as the desktop program. Kinds follow the names: " + extensions + "and " +
+           rawKindsRule() + ".";
+}
+
 std::string usage()
 {
     // The help names only the kinds this build reads and writes.
     const bool png = kindSupported(ikPng);
+    std::vector<std::string> pictures;
+    for (const ImageKindInfo& info : imageKinds())
+        if (kindSupported(info.kind) && takesAnyDepth(info))
+            pictures.emplace_back(info.title);
     std::string text = R"(Usage: vorlane-convert [OPTIONS] IN OUT
        vorlane-convert [OPTIONS] --to KIND -o DIR IN...
        vorlane-convert [--force] split PACK.str DIR
        vorlane-convert [--force] [--input-kind KIND] join OUT.str IN...
        vorlane-convert [--input-kind KIND] [--key KEY] info FILE...
 
-Converts Tomb Raider special image files to and from )";
-    text += png ? "BMP and PNG" : "BMP";
-    text += R"(, with the same codecs as the
-desktop program. Kinds follow the names: )";
-    text += png ? ".bmp, .png, .pak" : ".bmp, .pak";
-    text += R"(, .str, .pc, and .raw, which is a logo
-or a sky RAW by the file's length when read, and when written by the input's length (393216 or
-196608 bytes), else by the image's size (512 x 256 or 256 x 256).
-
+)";
+    text += wrapped(kindsParagraph(), 96);
+    text += R"(
 Options:
   -o, --output-dir DIR   folder for the outputs of a batch (made when missing)
       --to KIND          kind of every output of a batch; each keeps its base name
       --kind KIND        kind of OUT, whatever its name
       --input-kind KIND  kind of every input, whatever its name
       --depth 15|24|32   convert the image to that depth before writing a )";
-    text += png ? "BMP or PNG" : "BMP";
+    text += listed(pictures, " or ");
     text += R"(
       --alpha-from FONT  when writing a font, take each pixel's alpha byte from FONT
       --key KEY          the logo's transparent colour: black, magenta or none
@@ -64,7 +112,10 @@ KIND: )";
 split writes one 16-bit BMP per 640 x 480 screen (screen-01.bmp, ...; three digits from 100
 screens on) in file order; join packs 640 x 480 images, in the order given, into one screen pack.
 info prints each file's kind, width, height and depth, with the size field and the stream
-length of a PAK, the number of screens of an STR and the key of a logo.
+length of a PAK, the number of screens of an STR with bit15=none, some or all (only a
+16-bit BMP keeps bit 15), and the key of a logo; a file shorter than its kind adds
+ends-early=HELD/NEEDED in bytes. A file shorter than its kind is converted with the rest black
+and a warning.
 
 The game draws a logo without its key colour: black for TR4 and TRLE (UKLOGO.PAK, the level
 editor's LOGO folder RAW), magenta for TR5 (DATA\LOGO512.PAK). A logo named LOGO512 (.pak or
@@ -194,7 +245,7 @@ std::optional<TImageKind> kindOption(const ParsedOptions& parsed, const char* na
 // --depth and --alpha-from only make sense for the output kind they change.
 std::optional<std::string> outputOptionsMismatch(const JobOptions& job, TImageKind output)
 {
-    if (job.depth && output != ikBmp && output != ikPng)
+    if (job.depth && !takesAnyDepth(imageKindInfo(output)))
         return "--depth applies only when writing a BMP or a PNG";
     if (!job.alphaFrom.empty() && output != ikFontPc)
         return "--alpha-from applies only when writing a font (font-pc)";
