@@ -135,6 +135,9 @@ void TFormHelp::showOver(QWidget* owner)
         frame_.assume(ownerFrame);
         setLimits();
         frame_.applyLimits(this);
+        // The described outer size, as the main window has its own: where no window manager
+        // draws a frame the whole of it is client area.
+        resize(kOuterSize - frame_.extent());
         const QSize outer = size() + frame_.extent();
         const QRect centred(centreOver(owner->geometry().marginsAdded(ownerFrame), outer), outer);
         frame_.place(this, keepWithin(centred, availableArea()));

@@ -25,10 +25,20 @@ QSize fitRequest(int imageWidth, int imageHeight, int screenWidth, int screenHei
     // (16 across, 56 down) and its 2-pixel sunken border, so the image fits without scrolling.
     const std::int64_t widthCap = std::int64_t{9} * screenWidth / 10;
     const std::int64_t heightCap = std::int64_t{9} * screenHeight / 10;
-    const std::int64_t wantedHeight = std::int64_t{imageHeight} + 87;
+    const std::int64_t bar = std::max(0, scrollBarExtent);
     std::int64_t wantedWidth = std::int64_t{imageWidth} + 28;
-    if (wantedHeight > heightCap)
-        wantedWidth += std::max(0, scrollBarExtent);
+    std::int64_t wantedHeight = std::int64_t{imageHeight} + 87;
+    // A capped side scrolls, and its scroll bar takes room from the other side: a tall strip's
+    // vertical bar from the width, a wide picture's horizontal bar from the height. Room made for
+    // one bar can cap the other side too, which then gets its bar as well.
+    const bool vertical = wantedHeight > heightCap;
+    if (vertical)
+        wantedWidth += bar;
+    if (wantedWidth > widthCap) {
+        wantedHeight += bar;
+        if (!vertical && wantedHeight > heightCap)
+            wantedWidth += bar;
+    }
     return {clampToInt(std::min(wantedWidth, widthCap)), clampToInt(std::min(wantedHeight, heightCap))};
 }
 
@@ -118,15 +128,24 @@ void WindowFrame::applyLimits(QWidget* window) const
 
 void WindowFrame::update(QWidget* window, const QRect& available)
 {
-    const QMargins frame = trustedFrame(frameMargins(window), frame_);
+    update(window, frameMargins(window), available);
+}
+
+void WindowFrame::update(QWidget* window, const QMargins& reported, const QRect& available)
+{
+    const QMargins frame = trustedFrame(reported, frame_);
     if (frame != frame_ && placed_)
         replacePending_ = true;
     frame_ = frame;
     applyLimits(window);
     // Configure events that lag behind the program's own resize can report an old size for a
     // moment, so the new frame is applied once the window is back at the size it was placed
-    // at; a window at another size after that has been resized by the user.
-    if (replacePending_ && window->size() == placedClientSize_) {
+    // at, or at the size the new frame's limits made of it (a fixed width narrows the client
+    // as soon as a frame arrives); a window at another size after that has been resized by the
+    // user.
+    const ClientLimits limits = clientLimits(minimumOuter_, maximumOuter_, frame_);
+    const QSize placedWithinLimits = placedClientSize_.expandedTo(limits.minimum).boundedTo(limits.maximum);
+    if (replacePending_ && (window->size() == placedClientSize_ || window->size() == placedWithinLimits)) {
         replacePending_ = false;
         place(window, keepWithin(placedOuter_, available));
     }

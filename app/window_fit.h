@@ -15,8 +15,8 @@ namespace vorlane {
 
 // Outer size the main window asks for around an image control of imageWidth x imageHeight on a
 // screen of screenWidth x screenHeight: the image plus the frame, the scroll box's margins and
-// border, capped at nine tenths of the screen. When the height is capped a vertical scroll bar
-// appears, so the width leaves room for it (still within the cap): `scrollBarExtent` is its width.
+// border, capped at nine tenths of the screen. A capped side gets a scroll bar, so the other side
+// leaves room for it (still within its cap): `scrollBarExtent` is a scroll bar's thickness.
 QSize fitRequest(int imageWidth, int imageHeight, int screenWidth, int screenHeight, int scrollBarExtent);
 
 // Edge that centres a window extent on a screen extent; the division truncates toward zero.
@@ -80,6 +80,8 @@ public:
     // since the window was placed, the window is placed again at the same outer rectangle,
     // kept within `available`, as soon as it has the size it was placed at (while a watch runs).
     void update(QWidget* window, const QRect& available);
+    // The same with the frame the window system reports given.
+    void update(QWidget* window, const QMargins& reported, const QRect& available);
 
     // Window managers add the frame a while after the window is shown, often without an event
     // the toolkit passes on: after each showing, update() runs ten times a second for five seconds.

@@ -42,12 +42,17 @@ void TMainForm::openChosenFile(const QString& name)
                                   .arg(shownName(FCurrentFile), QString::fromStdString(rawLengthReason(length))));
         return;
     }
-    if (choice.kind) {
-        FLoadPath[*choice.kind] = FCurrentFile;
-        (this->*loaderOf(*choice.kind))();
-        // The image shown now is a logo with the key of its file's name, or no logo at all.
-        setLogoKey(carriedLogoKey(*choice.kind, FCurrentFile.toStdString()));
+    if (!choice.kind) {
+        // A name of no kind is refused the same way, so the status bar never names a file whose
+        // picture is not the one shown.
+        showInformation(this, QString("Cannot open \"%1\".\nVorlane cannot open this kind of file. It opens %2 files.")
+                                  .arg(shownName(FCurrentFile), QString::fromStdString(writableExtensions())));
+        return;
     }
+    FLoadPath[*choice.kind] = FCurrentFile;
+    (this->*loaderOf(*choice.kind))();
+    // The image shown now is a logo with the key of its file's name, or no logo at all.
+    setLogoKey(carriedLogoKey(*choice.kind, FCurrentFile.toStdString()));
     StatusBar1->setPanelText(currentFileStatus());
     ResizeNRecenter();
 }

@@ -42,6 +42,11 @@ std::optional<TBitmap> fontBeingReplaced(const QString& name)
 
 void TMainForm::btnSaveAsClick()
 {
+    // Without a picture a save would write a game file of zeros over the real one.
+    if (WorkingBitmap().Empty()) {
+        showInformation(this, "Nothing was saved: there is no picture to save. Open a file first.");
+        return;
+    }
     SaveDialog->FilterIndex = 1;
     if (FLastSaveName.isEmpty()) {
         // Kept even if the user cancels.
@@ -54,12 +59,13 @@ void TMainForm::btnSaveAsClick()
         return;
     FLastSaveName = SaveDialog->FileName;
 
-    // A bare name takes the extension of the entry chosen in the dialog.
-    const QString target = QString::fromStdString(withChosenExtension(
-        FLastSaveName.toStdString(), SaveDialog->FilterIndex, SaveDialog->DefaultExt.toStdString()));
+    // The dialog has given a bare name the extension of the entry chosen in it.
+    const QString target = FLastSaveName;
     const std::string name = target.toStdString();
     const TBitmap& image = WorkingBitmap();
-    const KindChoice choice = kindForSaving(name, lastOpenedLength(), image.Width(), image.Height());
+    // The RAW entry the user chose, when one was, says which RAW kind to write.
+    const KindChoice choice =
+        kindForSavingUnder(SaveDialog->FilterIndex, name, lastOpenedLength(), image.Width(), image.Height());
     if (!choice.kind) {
         if (choice.raw)
             showInformation(this, QString("Cannot save \"%1\".\nError saving the RAW file: wrong size. %2")

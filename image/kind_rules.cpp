@@ -108,6 +108,17 @@ KindChoice kindForSaving(std::string_view name, std::optional<std::uint64_t> las
     return choice;
 }
 
+KindChoice kindForSavingUnder(int filterIndex, std::string_view name, std::optional<std::uint64_t> lastOpenedLength,
+                              int width, int height)
+{
+    KindChoice choice = kindForSaving(name, lastOpenedLength, width, height);
+    if (choice.raw)
+        for (TImageKind kind : {ikLogoRaw, ikSkyRaw})
+            if (imageKindInfo(kind).filterIndex == filterIndex)
+                choice.kind = kind;
+    return choice;
+}
+
 std::string withChosenExtension(std::string_view name, int filterIndex, std::string_view defaultExtension)
 {
     std::string result(name);

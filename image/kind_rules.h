@@ -44,6 +44,12 @@ KindChoice kindForOpening(std::string_view name, const std::function<std::uint64
 KindChoice kindForSaving(std::string_view name, std::optional<std::uint64_t> lastOpenedLength, int width,
                          int height);
 
+// The same for the save dialog with the filter entry `filterIndex` chosen: a ".raw" name under the
+// logo or the sky entry is that entry's kind, whatever the file last opened and the image say (the
+// size check then refuses an image of the wrong size). Under any other entry, as kindForSaving.
+KindChoice kindForSavingUnder(int filterIndex, std::string_view name, std::optional<std::uint64_t> lastOpenedLength,
+                              int width, int height);
+
 // A name typed without an extension takes the extension of the filter entry chosen in the save
 // dialog, as the Windows dialog does; the combined entry 1 (and any index of no kind) gives
 // `defaultExtension` ("BMP" gives ".bmp"). A name with an extension stays as it is.
@@ -64,7 +70,8 @@ std::string rawImageReason(int width, int height);
 // The desktop program's reason for refusing a ".raw" save of the picture open now, of that size,
 // with what to do instead.
 std::string rawSaveReason(int width, int height);
-// The extensions this build writes, for a message: ".bmp, .raw, .pak, .str, .pc and .png".
+// The extensions this build writes, and so opens, for a message: ".bmp, .raw, .pak, .str, .pc and
+// .png".
 std::string writableExtensions();
 
 // The step of a load or save that failed; each has its own wording in front of the reason.

@@ -1,5 +1,6 @@
 // The system layer on POSIX systems (Linux, macOS).
 #include "image/system.h"
+#include "image/temporary_table.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -52,19 +53,9 @@ namespace {
 constexpr const char* kNotRegular = "It is not a regular file.";
 constexpr const char* kMadeUpLink = "It is a symbolic link, and a name the program makes up is never followed.";
 
-// The temporary files of writes in flight, for the interrupt handler. Only async-signal-safe
-// work happens there: atomic loads of lock-free flags, unlink. A slot is 0 free, 1 being filled,
-// 2 holding a live name.
-constexpr int kSlots = 256;
-constexpr std::size_t kSlotBytes = 4096;
-struct TemporarySlot {
-    std::atomic<int> state{0};
-    char name[kSlotBytes] = {};
-};
-static_assert(std::atomic<int>::is_always_lock_free);
-// Constant-initialised, so the table lies in zeroed memory the process never touches until a
-// write needs a slot: a start-up loop over it would fault in every page of it on every run.
-constinit TemporarySlot gTemporaries[kSlots];
+// The temporary files of writes in flight, for the interrupt handler, which does only
+// async-signal-safe work: atomic loads of lock-free flags, unlink.
+constinit sys::TemporaryTable<char, 4096> gTemporaries;
 
 const int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -88,33 +79,10 @@ private:
     sigset_t old_;
 };
 
-int listTemporary(const std::string& name)
-{
-    if (name.size() >= kSlotBytes)
-        return -1;
-    for (int i = 0; i < kSlots; ++i) {
-        int expected = 0;
-        if (gTemporaries[i].state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
-            std::memcpy(gTemporaries[i].name, name.c_str(), name.size() + 1);
-            gTemporaries[i].state.store(2, std::memory_order_release);
-            return i;
-        }
-    }
-    return -1;  // more writes in flight than slots: this one is not cleaned up on an interrupt
-}
-
-void unlistTemporary(int slot)
-{
-    if (slot >= 0)
-        gTemporaries[slot].state.store(0, std::memory_order_release);
-}
-
 extern "C" void onInterrupt(int signalNumber)
 {
     const int savedErrno = errno;
-    for (TemporarySlot& slot : gTemporaries)
-        if (slot.state.load(std::memory_order_acquire) == 2)
-            ::unlink(slot.name);
+    gTemporaries.removeListed([](const char* name) { ::unlink(name); });
     // The signal stays blocked until this handler returns, then ends the process as it would have.
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
@@ -289,7 +257,7 @@ TemporaryFile::TemporaryFile(const fs::path& target, const std::string& shownNam
         handle_ = fd;
         name_ = name;
         exists_ = true;
-        slot_ = listTemporary(name);
+        slot_ = gTemporaries.list(name);
     }
     const int fd = int(handle_);
     if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
@@ -413,7 +381,7 @@ void TemporaryFile::replaceTarget()
         throw EFCreateError(fileErrorMessage("Cannot create file", shownName_, systemMessage(e)));
     }
     exists_ = false;
-    unlistTemporary(slot_);
+    gTemporaries.unlist(slot_);
     slot_ = -1;
 }
 
@@ -428,7 +396,7 @@ void TemporaryFile::remove()
         ::unlink(name_.c_str());
         exists_ = false;
     }
-    unlistTemporary(slot_);
+    gTemporaries.unlist(slot_);
     slot_ = -1;
 }
 

@@ -16,6 +16,7 @@
 
 #include "image/errors.h"
 #include "image/system.h"
+#include "image/temporary_table.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
@@ -69,44 +70,14 @@ constexpr const char* kReadOnly = "The file is read-only.";
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The temporary files of writes in flight, for the console handler (which runs on a thread of
-// its own). A slot is 0 free, 1 being filled, 2 holding a live name.
-constexpr int kSlots = 256;
-constexpr std::size_t kSlotUnits = 1024;
-struct TemporarySlot {
-    std::atomic<int> state{0};
-    wchar_t name[kSlotUnits] = {};
-};
-// Constant-initialised, so the table lies in zeroed memory the process never touches until a
-// write needs a slot: a start-up loop over it would fault in every page of it on every run.
-constinit TemporarySlot gTemporaries[kSlots];
-
-int listTemporary(const std::wstring& name)
-{
-    if (name.size() >= kSlotUnits)
-        return -1;
-    for (int i = 0; i < kSlots; ++i) {
-        int expected = 0;
-        if (gTemporaries[i].state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
-            std::wmemcpy(gTemporaries[i].name, name.c_str(), name.size() + 1);
-            gTemporaries[i].state.store(2, std::memory_order_release);
-            return i;
-        }
-    }
-    return -1;
-}
-
-void unlistTemporary(int slot)
-{
-    if (slot >= 0)
-        gTemporaries[slot].state.store(0, std::memory_order_release);
-}
+// its own).
+constinit sys::TemporaryTable<wchar_t, 1024> gTemporaries;
 
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-        for (TemporarySlot& slot : gTemporaries)
-            if (slot.state.load(std::memory_order_acquire) == 2)
-                ::DeleteFileW(slot.name);  // opened with FILE_SHARE_DELETE: goes when the handle does
+        // Opened with FILE_SHARE_DELETE: each goes when its handle does.
+        gTemporaries.removeListed([](const wchar_t* name) { ::DeleteFileW(name); });
     }
     return FALSE;  // the default handler ends the process as usual
 }
@@ -377,7 +348,7 @@ TemporaryFile::TemporaryFile(const fs::path& target, const std::string& shownNam
             handle_ = reinterpret_cast<std::intptr_t>(h);
             name_ = candidate;
             exists_ = true;
-            slot_ = listTemporary(systemName(candidate));
+            slot_ = gTemporaries.list(systemName(candidate));
             return;
         }
         const DWORD error = ::GetLastError();
@@ -477,7 +448,7 @@ void TemporaryFile::replaceTarget()
             if (!placed) {
                 const std::string why = lastErrorMessage();
                 exists_ = false;
-                unlistTemporary(slot_);
+                gTemporaries.unlist(slot_);
                 slot_ = -1;
                 throw EFCreateError(fileErrorMessage("Cannot create file", shownName_, why) +
                                     " The new file was kept as \"" + pathToUtf8(name_) + "\".");
@@ -492,7 +463,7 @@ void TemporaryFile::replaceTarget()
         throw EFCreateError(fileErrorMessage("Cannot create file", shownName_, errorMessage(error)));
     }
     exists_ = false;
-    unlistTemporary(slot_);
+    gTemporaries.unlist(slot_);
     slot_ = -1;
 }
 
@@ -506,7 +477,7 @@ void TemporaryFile::remove()
         ::DeleteFileW(systemName(name_).c_str());
         exists_ = false;
     }
-    unlistTemporary(slot_);
+    gTemporaries.unlist(slot_);
     slot_ = -1;
 }
 

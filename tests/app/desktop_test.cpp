@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -91,11 +94,12 @@ TEST_F(DesktopTest, AFileNamedAtStartOpensAsIfChosenInTheDialog)
 {
     const QString logo = write("Title.PAK", test::pakFile(test::logoRaw(), kLogoPayloadBytes));
     const QString badRaw = write("short.raw", Bytes(1000, 7));
+    const QString notes = write("notes.txt", Bytes(10, 'x'));
     struct Case {
         QString file;
         TImageKind kind;
     };
-    for (const Case& c : {Case{logo, ikLogoPak}, Case{badRaw, ikLogoRaw}}) {
+    for (const Case& c : {Case{logo, ikLogoPak}, Case{badRaw, ikLogoRaw}, Case{notes, ikBmp}}) {
         SCOPED_TRACE(c.file.toStdString());
         const Outcome expected = openedThroughTheDialog(c.file, c.kind);
 
@@ -109,6 +113,10 @@ TEST_F(DesktopTest, AFileNamedAtStartOpensAsIfChosenInTheDialog)
         EXPECT_EQ(outcome(*started.main, c.kind, informations.mid(before.size())), expected);
     }
     EXPECT_EQ(openedThroughTheDialog(logo, ikLogoPak).image, QSize(512, 256));
+    const Outcome refused = openedThroughTheDialog(notes, ikBmp);
+    ASSERT_EQ(refused.informations.size(), 1);
+    EXPECT_TRUE(refused.informations[0].contains("cannot open this kind of file"));
+    EXPECT_TRUE(refused.status.isEmpty());
 }
 
 TEST_F(DesktopTest, ADroppedLocalFileOpensAsIfChosenInTheDialog)
@@ -132,6 +140,19 @@ TEST_F(DesktopTest, ADroppedLocalFileOpensAsIfChosenInTheDialog)
     EXPECT_TRUE(drop.isAccepted());
     settle();
     EXPECT_EQ(outcome(form, ikSkyRaw, informations), expected);
+
+    // A dropped folder is no kind of file: said so, and the picture and its name stay.
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(dir.path())});
+    QDragEnterEvent enterFolder(QPoint(50, 50), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &enterFolder);
+    QDropEvent dropFolder(QPointF(50, 50), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &dropFolder);
+    settle();
+    ASSERT_EQ(informations.size(), 1);
+    EXPECT_TRUE(informations[0].contains(QDir::toNativeSeparators(dir.path()))) << informations[0].toStdString();
+    EXPECT_EQ(form.StatusBar1->panelText(), sky);
+    EXPECT_EQ(form.SourceImage->size(), QSize(256, 256));
 }
 
 TEST_F(DesktopTest, KeysRunTheCommandsAndScrollTheStrip)
@@ -140,6 +161,9 @@ TEST_F(DesktopTest, KeysRunTheCommandsAndScrollTheStrip)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     int opens = 0;
     int saves = 0;
+    open(write("pack.str", test::screenStr(10)));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.OpenDialog->OnExecute = [&](TFileDialog&) { return ++opens, false; };
     form.SaveDialog->OnExecute = [&](TFileDialog&) { return ++saves, false; };
 
@@ -148,8 +172,6 @@ TEST_F(DesktopTest, KeysRunTheCommandsAndScrollTheStrip)
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(saves, 2);
-
-    open(write("pack.str", test::screenStr(10)));
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QScrollBar* v = form.SourceBox->verticalScrollBar();
@@ -165,7 +187,7 @@ TEST_F(DesktopTest, KeysRunTheCommandsAndScrollTheStrip)
     EXPECT_EQ(FormHelp->windowTitle(), "   Help");
 }
 
-TEST_F(DesktopTest, ANewImageStartsAtItsTopLeftCornerWithoutAHorizontalScrollBar)
+TEST_F(DesktopTest, ANewImageStartsAtItsTopLeftCornerWithRoomForItsScrollBar)
 {
     // A strip taller than the screen: the height is capped and a vertical scroll bar appears,
     // with room for it in the width.
@@ -182,6 +204,15 @@ TEST_F(DesktopTest, ANewImageStartsAtItsTopLeftCornerWithoutAHorizontalScrollBar
     QCoreApplication::processEvents();
     EXPECT_EQ(v->value(), 0);
     EXPECT_EQ(h->value(), 0);
+
+    // A picture wider than the screen: the width is capped and a horizontal scroll bar appears,
+    // with room for it in the height.
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    open(write("wide.bmp", test::bmp24(screen.width() + 400, 200, 3)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(h->isVisible());
+    EXPECT_FALSE(v->isVisible());
+    EXPECT_GE(form.SourceBox->viewport()->height(), 200);
 }
 
 TEST_F(DesktopTest, StatusBarUsesTheSystemsStatusBarFont)
@@ -241,6 +272,73 @@ TEST(FileDialogFilters, PatternsFollowTheDialogsLetterCase)
                                              : "TR Special Image Files (*.BMP *.RAW *.PAK *.STR *.PC)");
     EXPECT_EQ(plain[6], "TRLE Sky Graphics (*.raw) (*.RAW)");
     EXPECT_FALSE(plain.join(' ').contains('['));
+}
+
+TEST(FileDialogNames, AnExistingFileThatOnlyLetterCaseTellsApartIsMeant)
+{
+    struct Case {
+        const char* name;
+        QStringList folder;
+        const char* meant;  // empty: none
+    };
+    const Case cases[] = {
+        {"UKLOGO.pak", {"UKLOGO.PAK", "other.pak"}, "UKLOGO.PAK"},
+        {"uklogo.pak", {"UKLOGO.PAK"}, "UKLOGO.PAK"},
+        {"UKLOGO.pak", {"UKLOGO.pak", "UKLOGO.PAK"}, ""},           // the name itself is there
+        {"UKLOGO.pak", {"uklogo.PAK", "UKLOGO.Pak"}, "UKLOGO.Pak"},  // the typed part kept first
+        {"Title.bmp", {"title.BMP", "TITLE.BMP"}, "TITLE.BMP"},      // else the first in name order
+        {"UKLOGO.pak", {"UKLOGO.PAK.bak", "UKLOGO"}, ""},
+        {"sky.raw", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sameNameButForCase(c.name, c.folder), QString(c.meant));
+    }
+}
+
+TEST_F(DesktopTest, TheSaveDialogAnswersABareNameWithTheGamesFileAndAsksFirst)
+{
+    // The toolkit's own dialog, typed into as a user would.
+    const QString game = write("UKLOGO.PAK", Bytes{'o', 'l', 'd'});
+    ASSERT_TRUE(QDir(dir.path()).mkdir("uklogo"));  // a folder typed is still a folder
+    TSaveDialog& dialog = *form.SaveDialog;
+    dialog.OnExecute = nullptr;
+    dialog.FilterIndex = imageKindInfo(ikLogoPak).filterIndex;
+    dialog.FileName = path("logo");
+    QString asked;
+    auto typeAndAccept = [&](const QString& typed, bool replace) {
+        QTimer::singleShot(0, [&, typed, replace] {
+            auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            // Typed into the name field, which has the focus meanwhile.
+            auto* field = shown->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(field, nullptr);
+            QApplication::setActiveWindow(shown);
+            field->setFocus();
+            field->setText(typed);
+            EXPECT_TRUE(field->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " active " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+            QTimer::singleShot(0, [&, shown, replace] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    asked = box->text();
+                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                }
+                if (!replace)
+                    shown->reject();
+            });
+            QMetaObject::invokeMethod(shown, "accept");
+        });
+    };
+    typeAndAccept("UKLOGO", false);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(asked.startsWith("UKLOGO.PAK")) << asked.toStdString();
+
+    asked.clear();
+    typeAndAccept("UKLOGO", true);
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_TRUE(asked.startsWith("UKLOGO.PAK")) << asked.toStdString();
+    EXPECT_EQ(dialog.FileName, game);
+    EXPECT_EQ(dialog.FilterIndex, imageKindInfo(ikLogoPak).filterIndex);
+    EXPECT_EQ(meantSaveName(path("uklogo"), dialog.FilterIndex, "BMP"), path("uklogo"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 
 #include "app/window_fit.h"
@@ -37,9 +38,16 @@ TEST_F(HelpFormTest, StartsHiddenWithItsLayout)
 TEST_F(HelpFormTest, FirstShowingCentresOverTheMainWindowLaterOnesKeepItsPlace)
 {
     const QRect mainOuter = w.main->frameGeometry();
+    const QRect available = w.main->screen()->availableGeometry();
     w.main->SpeedButtonHelp->click();
     ASSERT_TRUE(help.isVisible());
-    EXPECT_EQ(help.frameGeometry().topLeft(), centreOver(mainOuter, help.frameGeometry().size()));
+    // The described outer size, all of it client area where there is no frame, as the main
+    // window's; centred over the main window, then moved up into the screen where it would end
+    // below it (the 800 x 600 offscreen screen).
+    const QSize outer(344, 524);
+    EXPECT_EQ(help.frameGeometry().size(), outer);
+    EXPECT_EQ(help.frameGeometry(), keepWithin(QRect(centreOver(mainOuter, outer), outer), available));
+    EXPECT_TRUE(available.contains(help.frameGeometry()));
 
     help.move(40, 30);
     help.MemoHelp->setPlainText(help.MemoHelp->toPlainText() + "\nmy note");
@@ -72,6 +80,29 @@ TEST_F(HelpFormTest, OnlyTheHeightChangesAndTheControlsFollowIt)
 
     help.resize(344, 120);
     EXPECT_EQ(help.frameGeometry().height(), 300);
+}
+
+TEST_F(HelpFormTest, AFrameThatArrivesAfterPlacingKeepsTheOuterRectangleOnTheScreen)
+{
+    // A window of the help window's limits placed while its frame was still unknown; the fixed
+    // width narrows the client as soon as the frame arrives.
+    QWidget window(nullptr, Qt::Window);
+    WindowFrame frame(QSize(344, 300), QSize(344, 600));
+    const QRect available(0, 0, 800, 600);
+    window.resize(344, 524);
+    frame.applyLimits(&window);
+    frame.place(&window, QRect(258, 76, 344, 524));
+    window.show();
+    frame.update(&window, QMargins(1, 20, 1, 5), available);
+    EXPECT_EQ(window.geometry(), QRect(259, 96, 342, 499));
+    EXPECT_EQ(window.geometry().marginsAdded(QMargins(1, 20, 1, 5)), QRect(258, 76, 344, 524));
+
+    // Resized by the user since: a new frame changes the limits only, not the place.
+    window.resize(342, 400);
+    const QPoint resizedAt = window.pos();
+    frame.update(&window, QMargins(4, 27, 4, 4), available);
+    EXPECT_EQ(window.pos(), resizedAt);
+    EXPECT_EQ(window.size(), QSize(336, 400));
 }
 
 TEST(HelpText, HoldsEveryFactInItsPlace)

@@ -27,6 +27,11 @@ TEST(WindowFit, FitsCapsAndCentres)
         {"strip on a narrow screen: width capped too", {640, 4800}, {700, 600}, {35, 30, 630, 540}},
         {"large image on a wide screen", {1600, 1200}, {1366, 768}, {68, 38, 1229, 691}},
         {"height exactly at the cap: no scroll bar", {640, 604}, {1024, 768}, {178, 38, 668, 691}},
+        // Capped width: a horizontal scroll bar appears, and the height leaves room for it.
+        {"wide picture: width capped", {2000, 300}, {1024, 768}, {51, 182, 921, 404}},
+        {"width exactly at the cap: no scroll bar", {893, 300}, {1024, 768}, {51, 190, 921, 387}},
+        {"wide picture whose scroll bar caps the height", {2000, 600}, {1024, 768}, {51, 38, 921, 691}},
+        {"strip whose scroll bar caps the width", {900, 4800}, {1024, 768}, {51, 38, 921, 691}},
         {"empty image", {0, 0}, {1024, 768}, {329, 201, 366, 366}},
         // Nine tenths with the remainder dropped: 9 * 1023 / 10 = 920.7 -> 920.
         {"cap drops the remainder", {5000, 5000}, {1023, 767}, {51, 38, 920, 690}},

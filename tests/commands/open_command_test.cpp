@@ -181,7 +181,7 @@ TEST_F(OpenCommandTest, WrongSizeRawIsRefusedButBecomesTheCurrentFile)
     }
 }
 
-TEST_F(OpenCommandTest, CancelAndUnknownKindsStillShowTheNameAndRefit)
+TEST_F(OpenCommandTest, CancelRefitsAndNamesOfNoKindAreRefused)
 {
     open("");
     EXPECT_TRUE(form.StatusBar1->panelText().isEmpty());
@@ -197,18 +197,25 @@ TEST_F(OpenCommandTest, CancelAndUnknownKindsStillShowTheNameAndRefit)
     EXPECT_EQ(form.WorkingBitmap().Width(), 256);
     EXPECT_EQ(form.Gauge->Progress(), 100);
 
-    const QString other = write("picture.tga", Bytes(100, 1));
+    // A name of no kind is refused with a word, like a RAW of the wrong size: the status bar, the
+    // picture and the window stay as they were; the name still becomes the current file.
     form.move(5, 5);
-    open(other);
-    EXPECT_TRUE(informations.isEmpty());
-    EXPECT_EQ(form.StatusBar1->panelText(), other);
-    EXPECT_EQ(form.frameGeometry(), fitted());
-    EXPECT_EQ(form.WorkingBitmap().Width(), 256);
-
-    const QString bare = write("README", Bytes(3, 1));
-    open(bare);
-    EXPECT_EQ(form.StatusBar1->panelText(), bare);
-    EXPECT_EQ(Access::currentFile(form), bare);
+    const QRect before = form.frameGeometry();
+    for (const char* name : {"picture.jpg", "notes.txt", "README"}) {
+        SCOPED_TRACE(name);
+        informations.clear();
+        const QString other = write(name, Bytes(100, 1));
+        open(other);
+        ASSERT_EQ(informations.size(), 1);
+        EXPECT_TRUE(informations[0].contains(other)) << informations[0].toStdString();
+        EXPECT_TRUE(informations[0].contains("cannot open this kind of file")) << informations[0].toStdString();
+        for (const char* extension : {".bmp", ".raw", ".pak", ".str", ".pc"})
+            EXPECT_TRUE(informations[0].contains(extension)) << informations[0].toStdString();
+        EXPECT_EQ(form.StatusBar1->panelText(), sky);
+        EXPECT_EQ(form.frameGeometry(), before);
+        EXPECT_TRUE(test::packedRows(form.WorkingBitmap()) == test::swapped(test::skyRaw()));
+        EXPECT_EQ(Access::currentFile(form), other);
+    }
 }
 
 TEST_F(OpenCommandTest, FailedLoadsAreReportedAndChangeNothingOnScreen)

@@ -130,16 +130,12 @@ TEST_F(SaveCommandTest, BmpToEveryGameKindAndBack)
 
 TEST_F(SaveCommandTest, RemembersTheLastNameAndRewritesTheExtension)
 {
-    form.SaveDialog->FilterIndex = 5;
-    save("");  // first run, nothing opened: an empty preset, kept empty
-    ASSERT_EQ(savePresets.size(), 1);
-    EXPECT_EQ(savePresets[0], qMakePair(QString(), 1));
-    EXPECT_TRUE(Access::lastSaveName(form).isEmpty());
-
     const QString logo = write("logo.raw", test::logoRaw());
     open(logo);
-    save("");
-    EXPECT_EQ(savePresets.back(), qMakePair(path("logo"), 1));
+    form.SaveDialog->FilterIndex = 5;
+    save("");  // first run: the opened file's name without extension, kept though cancelled
+    ASSERT_EQ(savePresets.size(), 1);
+    EXPECT_EQ(savePresets[0], qMakePair(path("logo"), 1));
     EXPECT_EQ(Access::lastSaveName(form), path("logo"));
 
     open(write("sky.raw", test::skyRaw()));
@@ -226,17 +222,72 @@ TEST_F(SaveCommandTest, RawKindFromTheOpenedFileThenFromTheImage)
     EXPECT_TRUE(Access::savePath(form, ikLogoRaw).endsWith("d.raw"));
 }
 
-TEST_F(SaveCommandTest, RawBeforeAnyImageOrAfterARefusedRawIsTheWrongSize)
+TEST_F(SaveCommandTest, RawEntryChosenDecidesTheRawKind)
 {
-    save(path("first.raw"));
-    open(write("short.raw", Bytes(1000, 1)));
-    save(path("second.raw"));
-    EXPECT_TRUE(test::keepDescribedTexts(informations, {"Error saving the RAW file: wrong size.",
-                                                        "Error opening the RAW file: wrong size.",
-                                                        "Error saving the RAW file: wrong size."}))
-        << informations.join("\n").toStdString();
-    EXPECT_FALSE(QFile::exists(path("first.raw")));
-    EXPECT_FALSE(QFile::exists(path("second.raw")));
+    const int logoEntry = imageKindInfo(ikLogoRaw).filterIndex;
+    const int skyEntry = imageKindInfo(ikSkyRaw).filterIndex;
+    open(write("wide.bmp", test::bmp24(512, 256, 7)));
+    save(path("sky.raw"), skyEntry);
+    save(path("Logo.RAW"), logoEntry);
+    EXPECT_FALSE(QFile::exists(path("sky.raw")));
+    EXPECT_EQ(test::readFile(path("Logo.RAW")).size(), kLogoPayloadBytes);
+
+    // The entry decides over the length of the file last opened, and a picture of the wrong size
+    // is refused with the size needed, before anything is converted or written.
+    open(write("font.pc", test::fontPc()));
+    open(write("logo.raw", test::logoRaw()));
+    const QStringList before = folder();
+    informations.clear();
+    save(path("again.raw"), skyEntry);
+    ASSERT_EQ(informations.size(), 1);
+    EXPECT_TRUE(informations[0].contains("256 x 256") && informations[0].contains("512 x 256"))
+        << informations[0].toStdString();
+    EXPECT_EQ(folder(), before);
+
+    open(path("font.pc"));
+    save(path("font.raw"), logoEntry);
+    ASSERT_EQ(informations.size(), 2);
+    EXPECT_TRUE(informations[1].contains("512 x 256")) << informations[1].toStdString();
+    EXPECT_EQ(form.WorkingBitmap().BitDepth(), bd32Bit) << "not converted";
+    EXPECT_EQ(folder(), before);
+
+    // A bare name under the sky entry is a sky.
+    save(path("wrap"), skyEntry);
+    EXPECT_EQ(test::readFile(path("wrap.raw")).size(), kSkyPayloadBytes);
+
+    // Under another entry a typed ".raw" keeps the rule of the file last opened, then the picture.
+    open(path("logo.raw"));
+    save(path("typed.raw"), imageKindInfo(ikBmp).filterIndex);
+    EXPECT_TRUE(test::readFile(path("typed.raw")) == test::logoRaw());
+}
+
+TEST_F(SaveCommandTest, NothingIsWrittenWithoutAPicture)
+{
+    // The game's logo beside; nothing may replace it with a black one.
+    const QString gameLogo = write("UKLOGO.PAK", Bytes{'o', 'l', 'd'});
+    // An STR shorter than one row leaves a picture without pixels, as at start.
+    const QString stub = write("stub.str", Bytes(100, 1));
+    for (const bool afterStub : {false, true}) {
+        SCOPED_TRACE(afterStub ? "after an STR of no row" : "at start");
+        if (afterStub) {
+            open(stub);
+            ASSERT_TRUE(form.WorkingBitmap().Empty());
+        }
+        for (const char* target : {"UKLOGO.PAK", "font.pc", "shot.png", "shot.bmp", "pack.str", "sky.raw"}) {
+            SCOPED_TRACE(target);
+            informations.clear();
+            savePresets.clear();
+            const QStringList before = folder();
+            save(path(target));
+            ASSERT_EQ(informations.size(), 1);
+            EXPECT_TRUE(informations[0].contains("no picture to save")) << informations[0].toStdString();
+            EXPECT_TRUE(savePresets.isEmpty()) << "no dialog asks for a name";
+            EXPECT_EQ(folder(), before);
+        }
+    }
+    EXPECT_EQ(test::readFile(gameLogo), Bytes({'o', 'l', 'd'}));
+    EXPECT_TRUE(Access::lastSaveName(form).isEmpty());
+    EXPECT_TRUE(questions.isEmpty());
 }
 
 TEST_F(SaveCommandTest, ImageOfTheWrongSizeIsRefusedBeforeAnythingChanges)
@@ -267,22 +318,6 @@ TEST_F(SaveCommandTest, ImageOfTheWrongSizeIsRefusedBeforeAnythingChanges)
         EXPECT_TRUE(informations[0].contains("640 x 480")) << informations[0].toStdString();
         EXPECT_FALSE(QFile::exists(path("strip.str")));
     }
-}
-
-TEST_F(SaveCommandTest, EmptyImageWritesFullLengthZeroFiles)
-{
-    save(path("empty.pc"));
-    EXPECT_TRUE(test::readFile(path("empty.pc")) == Bytes(kFontPayloadBytes, 0));
-    save(path("empty.pak"));
-    const Bytes pak = test::readFile(path("empty.pak"));
-    ASSERT_GT(pak.size(), 4u);
-    EXPECT_EQ(le32(pak, 0), kLogoPayloadBytes);
-    EXPECT_TRUE(test::inflateAll(Bytes(pak.begin() + 4, pak.end()), kLogoPayloadBytes) == Bytes(kLogoPayloadBytes, 0));
-    save(path("empty.str"));
-    EXPECT_TRUE(QFile::exists(path("empty.str")));
-    EXPECT_EQ(QFileInfo(path("empty.str")).size(), 0);
-    save(path("empty.bmp"));
-    EXPECT_EQ(QFileInfo(path("empty.bmp")).size(), 0);
 }
 
 TEST_F(SaveCommandTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
@@ -330,6 +365,43 @@ TEST_F(SaveCommandTest, TheGamesUpperCaseNameIsTheFileReplaced)
     EXPECT_EQ(le32(test::readFile(existing), 0), kLogoPayloadBytes);
     EXPECT_FALSE(folder().contains("UKLOGO.pak")) << folder().join(' ').toStdString();
     EXPECT_EQ(Access::lastSaveName(form), path("UKLOGO.pak"));
+}
+
+TEST_F(SaveCommandTest, ABareNameIsTheFileItNamesButForLetterCase)
+{
+    open(write("logo.raw", test::logoRaw()));
+    const int pakEntry = imageKindInfo(ikLogoPak).filterIndex;
+    const QString game = write("UKLOGO.PAK", Bytes{'o', 'l', 'd'});
+
+    // Declined: nothing is written, and the command ends as if cancelled.
+    answerYes = false;
+    save(path("UKLOGO"), pakEntry);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith("UKLOGO.PAK already exists.")) << questions[0].toStdString();
+    EXPECT_EQ(test::readFile(game), Bytes({'o', 'l', 'd'}));
+    EXPECT_EQ(Access::lastSaveName(form), path("logo"));
+
+    // Confirmed: the game's file is replaced, and no second one is made beside it.
+    answerYes = true;
+    for (const char* typed : {"UKLOGO", "uklogo"}) {
+        SCOPED_TRACE(typed);
+        questions.clear();
+        write("UKLOGO.PAK", Bytes{'o', 'l', 'd'});
+        save(path(typed), pakEntry);
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].startsWith("UKLOGO.PAK already exists.")) << questions[0].toStdString();
+        EXPECT_EQ(le32(test::readFile(game), 0), kLogoPayloadBytes);
+        EXPECT_EQ(Access::savePath(form, ikLogoPak), game);
+    }
+    QStringList names = folder();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"UKLOGO.PAK", "logo.raw"}));
+
+    // A bare name whose file exists as it would be named is asked about too; a new one is not.
+    questions.clear();
+    save(path("UKLOGO"), imageKindInfo(ikBmp).filterIndex);
+    save(path("UKLOGO"), imageKindInfo(ikBmp).filterIndex);
+    EXPECT_EQ(questions, QStringList({"UKLOGO.bmp already exists.\nDo you want to replace it?"}));
 }
 
 } // namespace

@@ -109,6 +109,35 @@ TEST(KindRules, KindForSavingRawTakesTheLastOpenedLengthFirstThenTheImage)
     }
 }
 
+TEST(KindRules, ARawEntryChosenInTheSaveDialogDecidesTheRawKind)
+{
+    const int logo = imageKindInfo(ikLogoRaw).filterIndex;
+    const int sky = imageKindInfo(ikSkyRaw).filterIndex;
+    struct Case {
+        int entry;
+        const char* name;
+        std::optional<std::uint64_t> lastOpened;
+        int width, height;
+        std::optional<TImageKind> kind;
+    };
+    const Case cases[] = {
+        {sky, "a.raw", 393216, 512, 256, ikSkyRaw},  // over the file last opened and the picture
+        {logo, "a.RAW", 196608, 256, 256, ikLogoRaw},
+        {sky, "a.raw", std::nullopt, 300, 200, ikSkyRaw},  // the size check refuses it afterwards
+        {1, "a.raw", 196608, 512, 256, ikSkyRaw},          // the combined entry: the rule as before
+        {1, "a.raw", 1000, 300, 200, std::nullopt},
+        {imageKindInfo(ikBmp).filterIndex, "a.raw", 393216, 256, 256, ikLogoRaw},
+        {sky, "a.pak", std::nullopt, 512, 256, ikLogoPak},  // only ".raw" names
+        {logo, "a.txt", std::nullopt, 512, 256, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.entry) + " " + c.name);
+        const KindChoice choice = kindForSavingUnder(c.entry, c.name, c.lastOpened, c.width, c.height);
+        EXPECT_EQ(choice.kind, c.kind);
+        EXPECT_EQ(choice.raw, std::string_view(c.name).ends_with("raw") || std::string_view(c.name).ends_with("RAW"));
+    }
+}
+
 TEST(KindRules, BareNamesTakeTheChosenEntrysExtension)
 {
     EXPECT_EQ(withChosenExtension("/x/title", 4, "BMP"), "/x/title.pak");
@@ -138,7 +167,7 @@ TEST(KindRules, SizeCheckNamesTheSizeNeededAndTheSizeItHas)
         {ikScreenStr, 640, 240, "whole number of 640 x 480 screens"},
         {ikBmp, 3, 7, nullptr},
         {ikPng, 3, 7, nullptr},
-        {ikLogoPak, 0, 0, nullptr},  // an empty image is written as the kind's zeros
+        {ikLogoPak, 0, 0, nullptr},  // an empty image has no size to check; the front ends refuse it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + ": " + std::to_string(c.width) + " x " + std::to_string(c.height));
