@@ -6,24 +6,12 @@
 #include "command_fixture.h"
 #include "image/image_files.h"
 #include "image/logo_key.h"
+#include "tests/support/test_bytes.h"
 
 namespace vorlane {
 namespace {
 
 using test::Bytes;
-
-// A logo RAW of noise with runs of black, magenta and their neighbours.
-Bytes logoWithKeys()
-{
-    Bytes raw = test::patternBytes(kLogoPayloadBytes, 9);
-    static constexpr std::uint8_t kRuns[][3] = {{0, 0, 0}, {255, 0, 255}, {1, 1, 1}, {254, 0, 254}};
-    for (std::size_t p = 0; p < kLogoPayloadBytes / 3; ++p) {
-        const std::size_t run = (p / 24) % 7;
-        if (run < 4)
-            std::copy(kRuns[run], kRuns[run] + 3, raw.begin() + std::ptrdiff_t(3 * p));
-    }
-    return raw;
-}
 
 Bytes encoded(TImageKind from, const Bytes& file, TImageKind to)
 {
@@ -48,7 +36,7 @@ TEST_F(LogoKeyCommandTest, LogoToPngAndBackGivesTheSameBytesForEachKey)
 {
     if (!kindSupported(ikPng))
         GTEST_SKIP() << "no PNG support in this build";
-    const Bytes raw = logoWithKeys();
+    const Bytes raw = logoWithKeyRuns(9);
     const Bytes pak = encoded(ikLogoRaw, raw, ikLogoPak);
     struct Case {
         const char* stem;
@@ -102,7 +90,7 @@ TEST_F(LogoKeyCommandTest, TheUserChangesTheKeyInTheStatusBarOrTheImagesMenu)
 {
     if (!kindSupported(ikPng))
         GTEST_SKIP() << "no PNG support in this build";
-    const Bytes raw = logoWithKeys();
+    const Bytes raw = logoWithKeyRuns(9);
     open(write("in/uklogo.raw", raw));
     EXPECT_TRUE(form.LogoKeyPanel->actionFor(LogoKey::Black)->isChecked());
 

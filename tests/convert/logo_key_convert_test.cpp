@@ -21,19 +21,6 @@ using Bytes = std::vector<std::uint8_t>;
 using test::readFile;
 using test::writeFile;
 
-// A logo RAW of noise with runs of black, magenta and their neighbours.
-Bytes logoWithKeys()
-{
-    Bytes raw = noise(kLogoPayloadBytes, 11);
-    static constexpr std::uint8_t kRuns[][3] = {{0, 0, 0}, {255, 0, 255}, {1, 1, 1}, {254, 0, 254}};
-    for (std::size_t p = 0; p < kLogoPayloadBytes / 3; ++p) {
-        const std::size_t run = (p / 40) % 8;
-        if (run < 4)
-            std::copy(kRuns[run], kRuns[run] + 3, raw.begin() + std::ptrdiff_t(3 * p));
-    }
-    return raw;
-}
-
 // A 512 x 256 image with alpha, as paint programs make them: white under the transparent left
 // half, opaque artwork with black outlines on the right, a soft edge between.
 TBitmap paintedWithAlpha()
@@ -91,7 +78,7 @@ TEST_F(LogoKeyConvertTest, LogoToPngAndBackGivesTheSameBytesForEachKey)
 {
     if (!kindSupported(ikPng))
         GTEST_SKIP() << "no PNG support in this build";
-    const Bytes raw = logoWithKeys();
+    const Bytes raw = logoWithKeyRuns(11);
     const Bytes pak = test::decodeEncode(ikLogoRaw, raw, ikLogoPak);
     struct Case {
         const char* name;
@@ -184,7 +171,7 @@ TEST_F(LogoKeyConvertTest, AnImageWithAlphaBecomesTheLogoItsKeyGivesOnEveryPath)
 
 TEST_F(LogoKeyConvertTest, TheOptionAndInfo)
 {
-    writeFile(at("in/UKLOGO.PAK"), test::decodeEncode(ikLogoRaw, logoWithKeys(), ikLogoPak));
+    writeFile(at("in/UKLOGO.PAK"), test::decodeEncode(ikLogoRaw, logoWithKeyRuns(11), ikLogoPak));
     writeFile(at("in/logo512.pak"), readFile(at("in/UKLOGO.PAK")));
     writeFile(at("in/sky.raw"), noise(kSkyPayloadBytes, 3));
 
