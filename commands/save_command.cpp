@@ -122,11 +122,12 @@ void TMainForm::runWriter(TImageKind kind, int firstPercent, std::initializer_li
     const LogoKey key = logoKeyForWriting(kind, FLogoKey, FSavePath[kind].toStdString());
     TBitmap pngCopy;
     TBitmap& image = keyedForWriting(kind, WorkingBitmap(), key, pngCopy);
+    // The picture is now that logo, whether or not the file can be written.
+    if (usesLogoKey(kind))
+        setLogoKey(key);
     // Converts the image to the kind's depth (which stays) and replaces the file only once the
     // new one is completely written.
     saveImageFile(kind, fileSystemPath(FSavePath[kind]), image, gaugeProgress(Gauge, stages));
-    if (usesLogoKey(kind))
-        setLogoKey(key);
     Gauge->setProgress(100);
 }
 
