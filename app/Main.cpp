@@ -92,6 +92,15 @@ TMainForm::TMainForm(QWidget* parent)
 
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setGeometry(0, kClientSize.height() - kStatusBarHeight, kClientSize.width(), kStatusBarHeight);
+    LogoKeyPanel = new TLogoKeyPanel(StatusBar1);
+    LogoKeyPanel->OnChoose = [this](LogoKey key) { setLogoKey(key); };
+    StatusBar1->addPermanentWidget(LogoKeyPanel);
+    LogoKeyPanel->hide();
+    SourceImage->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SourceImage, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (LogoKeyPanel->isVisibleTo(this))
+            LogoKeyPanel->keyMenu()->popup(SourceImage->mapToGlobal(at));
+    });
 
     setTabOrder(btnOpen, btnSaveAs);
     addShortcuts();
@@ -145,6 +154,16 @@ void TMainForm::ResizeNRecenter()
     // The image shown now starts at its top-left corner, wherever the last one was scrolled to.
     SourceBox->horizontalScrollBar()->setValue(0);
     SourceBox->verticalScrollBar()->setValue(0);
+}
+
+void TMainForm::setLogoKey(std::optional<LogoKey> key)
+{
+    FLogoKey = key;
+    LogoKeyPanel->setKey(key);
+    // Only a picture of the logo's size can be saved as a logo, so only then is the key worth showing.
+    const TBitmap& image = WorkingBitmap();
+    const ImageKindInfo& logo = imageKindInfo(ikLogoPak);
+    LogoKeyPanel->setVisible(key || (image.Width() == logo.width && image.Height() == logo.height));
 }
 
 void TMainForm::Refresh()

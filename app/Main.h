@@ -13,11 +13,13 @@
 
 #include "app/file_dialogs.h"
 #include "app/gauge.h"
+#include "app/logo_key_panel.h"
 #include "app/source_view.h"
 #include "app/status_bar.h"
 #include "app/window_fit.h"
 #include "image/image_files.h"
 #include "image/image_kinds.h"
+#include "image/logo_key.h"
 
 namespace vorlane {
 
@@ -45,6 +47,8 @@ public:
     QPushButton* btnOpen;
     QPushButton* btnSaveAs;
     TStatusBar* StatusBar1;
+    // The shown logo's key, in the status bar, right of the file's path.
+    TLogoKeyPanel* LogoKeyPanel;
     void FormCreate();
     void SourceBoxResize();
     void SpeedButtonHelpClick();
@@ -62,6 +66,12 @@ public:
     // The one image the program holds, the picture of SourceImage.
     TBitmap& WorkingBitmap() { return SourceImage->Picture().Bitmap(); }
 
+    // The key the shown image carries as a logo: set from the name of a logo file opened, by the
+    // user, and by saving a logo; none while the image is no logo (a logo saved from it then takes
+    // the key of the name it is saved to).
+    std::optional<LogoKey> logoKey() const { return FLogoKey; }
+    void setLogoKey(std::optional<LogoKey> key);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -74,6 +84,7 @@ private:
     QString FLoadPath[kImageKindCount];
     QString FLastSaveName;
     QString FSavePath[kImageKindCount];
+    std::optional<LogoKey> FLogoKey;
 
     void LoadBmp();
     void LoadLogoRaw();

@@ -4,6 +4,7 @@
 #include "commands/command_support.h"
 #include "image/file_io.h"
 #include "image/kind_rules.h"
+#include "image/logo_key.h"
 
 namespace vorlane {
 
@@ -50,6 +51,8 @@ void TMainForm::openChosenFile(const QString& name)
     }
     FLoadPath[*choice.kind] = FCurrentFile;
     (this->*loaderOf(*choice.kind))();
+    // The image shown now is a logo with the key of its file's name, or no logo at all.
+    setLogoKey(carriedLogoKey(*choice.kind, FCurrentFile.toStdString()));
     StatusBar1->setPanelText(currentFileStatus());
     ResizeNRecenter();
 }

@@ -1,12 +1,17 @@
 // The Save-as command and its writers.
 #include <QString>
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/Main.h"
 #include "app/message_box.h"
 #include "commands/command_support.h"
 #include "image/errors.h"
 #include "image/file_io.h"
 #include "image/kind_rules.h"
+#include "image/logo_key.h"
+#include "image/pc_format.h"
 
 namespace vorlane {
 
@@ -15,6 +20,22 @@ namespace {
 QString withoutExtension(const QString& name)
 {
     return QString::fromStdString(replaceExtension(name.toStdString(), ""));
+}
+
+// The font a save is about to replace, when there is one that loads.
+std::optional<TBitmap> fontBeingReplaced(const QString& name)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileSystemPath(name), error))
+        return std::nullopt;
+    try {
+        TBitmap font;
+        if (loadImageFile(ikFontPc, fileSystemPath(name), font).length == 0)
+            return std::nullopt;
+        return font;
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -96,9 +117,17 @@ void TMainForm::runWriter(TImageKind kind, int firstPercent, std::initializer_li
 {
     Refresh();
     Gauge->setProgress(firstPercent);
+    // A logo is written under its key: an image with alpha becomes, and stays, the logo the game
+    // will show; a logo written as PNG shows its key as transparency, from a copy.
+    const LogoKey key = logoKeyForWriting(kind, FLogoKey, FSavePath[kind].toStdString());
+    TBitmap pngCopy;
+    TBitmap& image = keyedForWriting(kind, WorkingBitmap(), key, pngCopy);
+    // The picture is now that logo, whether or not the file can be written.
+    if (usesLogoKey(kind))
+        setLogoKey(key);
     // Converts the image to the kind's depth (which stays) and replaces the file only once the
     // new one is completely written.
-    saveImageFile(kind, fileSystemPath(FSavePath[kind]), WorkingBitmap(), gaugeProgress(Gauge, stages));
+    saveImageFile(kind, fileSystemPath(FSavePath[kind]), image, gaugeProgress(Gauge, stages));
     Gauge->setProgress(100);
 }
 
@@ -124,7 +153,28 @@ void TMainForm::SaveScreenStr()
 
 void TMainForm::SaveFontPc()
 {
+    // A picture without alpha gets the font's mask from its colours, which loses every opaque
+    // black pixel; the font being replaced can lend its mask instead.
+    const QString target = FSavePath[ikFontPc];
+    const bool maskFromColours = !WorkingBitmap().Empty() && !carriesAlpha(WorkingBitmap().Format());
+    bool asked = false;
+    if (maskFromColours) {
+        if (std::optional<TBitmap> old = fontBeingReplaced(target)) {
+            asked = true;
+            if (askYesNo(this, QString("\"%1\" is about to be replaced. The picture has no alpha, so the new "
+                                       "font's mask would be made from its colours: every black pixel, black "
+                                       "outlines included, would be transparent in the game.\n\nKeep the mask "
+                                       "of the font being replaced?")
+                                   .arg(shownName(target))))
+                transplantAlpha(*old, WorkingBitmap());
+        }
+    }
     runWriter(ikFontPc, 30, {{CodecStep::Packed, 60}});
+    if (maskFromColours && !asked)
+        showInformation(this, QString("\"%1\" is saved. The picture has no alpha, so the font's mask was made "
+                                      "from its colours: every black pixel is transparent in the game, every "
+                                      "other pixel is drawn.")
+                                  .arg(shownName(target)));
 }
 
 void TMainForm::SaveSkyRaw()

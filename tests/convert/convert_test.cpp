@@ -524,7 +524,7 @@ TEST_F(ConvertTest, InfoDescribesEachFile)
                   path("font.pc"), path("sky.raw"), path("short.pc")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, path("logo.pak") + ": kind=logo-pak width=512 height=256 depth=24 size-field=393216" +
-                         " stream-bytes=" + std::to_string(pakBytes - 4) + "\n" +
+                         " stream-bytes=" + std::to_string(pakBytes - 4) + " key=black\n" +
                          path("pack.str") + ": kind=screen-str width=640 height=960 depth=15 screens=2 bit15=some\n" +
                          path("long.str") +
                          ": kind=screen-str width=640 height=481 depth=15 screens=1 extra-bytes=1300 bit15=some\n" +

@@ -15,6 +15,7 @@
 #include "image/file_io.h"
 #include "image/image_files.h"
 #include "image/kind_rules.h"
+#include "image/logo_key.h"
 #include "image/pc_format.h"
 #include "image/row_stream.h"
 #include "image/str_format.h"
@@ -174,6 +175,15 @@ TBitmap loadAlphaSource(const std::string& path)
     return loadInput(path, ikFontPc).image;
 }
 
+// The key a conversion writes with: the one given, else the one a logo input carries, else the
+// output name's for a logo.
+LogoKey keyFor(const JobOptions& options, TImageKind inputKind, const std::string& input, TImageKind outputKind,
+               const std::string& output)
+{
+    const std::optional<LogoKey> carried = options.key ? options.key : carriedLogoKey(inputKind, input);
+    return logoKeyForWriting(outputKind, carried, output);
+}
+
 // Writes one output now, or stages it in `batch`, which puts its files in place a group at a
 // time. The outputs of a batch are names the tool makes up inside a folder, so a link there is
 // refused rather than followed.
@@ -237,6 +247,8 @@ bool streamFile(const JobOptions& options, const std::string& input, const std::
     const TImageKind kind = outputKindFor(output, options.outputKind, source->fileLength, source->width, source->height);
     if (kind == ikFontPc && alphaSource)
         return false;
+    if (keyMayChangePixels(kind, source->format, keyFor(options, inputKind, input, kind, output)))
+        return false;
     const std::optional<RowTarget> target =
         rowTargetFor(kind, *source, takesAnyDepth(imageKindInfo(kind)) ? options.depth : std::nullopt);
     if (!target)
@@ -262,15 +274,19 @@ void convertFile(const JobOptions& options, const std::string& input, const std:
     // Written straight from the image's rows where the kind allows, from encoded bytes otherwise.
     std::optional<RowTarget> rows;
     std::vector<std::uint8_t> bytes;
+    TBitmap pngCopy;
+    TBitmap* written = &image;
     onFile(output, [&] {
         try {
+            TBitmap& out = keyedForWriting(kind, image, keyFor(options, loaded.kind, input, kind, output), pngCopy);
+            written = &out;
             if (takesAnyDepth(imageKindInfo(kind)) && options.depth)
-                image.SetBitDepth(*options.depth);
+                out.SetBitDepth(*options.depth);
             if (kind == ikFontPc && alphaSource)
-                transplantAlpha(*alphaSource, image);
-            rows = rowsForSaving(kind, image);
+                transplantAlpha(*alphaSource, out);
+            rows = rowsForSaving(kind, out);
             if (!rows)
-                bytes = encodeImage(kind, image);
+                bytes = encodeImage(kind, out);
         } catch (Exception& e) {
             e.SetMessage(failureMessage(FileStep::Encoding, kind, output, e.Message()));
             throw;
@@ -280,7 +296,7 @@ void convertFile(const JobOptions& options, const std::string& input, const std:
         writeOutput(output, bytes, batch);
         return;
     }
-    RowSource source = bitmapRows(image);
+    RowSource source = bitmapRows(*written);
     writeRows(output, source, *rows, batch);
 }
 
@@ -465,7 +481,9 @@ int printInfo(const JobOptions& options, const std::vector<std::string>& files)
     for (const std::string& file : files) {
         const bool done = reported([&] {
             Input input = loadInput(file, options.inputKind);
-            const std::string line = file + ": " + describeImageFile(input.kind, input.file, input.image);
+            std::string line = file + ": " + describeImageFile(input.kind, input.file, input.image);
+            if (usesLogoKey(input.kind))
+                line += std::string(" key=") + logoKeyName(logoKeyForWriting(input.kind, options.key, file));
             std::printf("%s\n", line.c_str());
         });
         if (!done)

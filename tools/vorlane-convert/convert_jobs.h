@@ -8,6 +8,7 @@
 
 #include "image/bitmap.h"
 #include "image/image_kinds.h"
+#include "image/logo_key.h"
 
 namespace vorlane::convert {
 
@@ -20,6 +21,7 @@ struct JobOptions {
     std::optional<TImageKind> outputKind;  // --kind or --to
     std::optional<TBitDepth> depth;        // --depth, for BMP and PNG output
     std::string alphaFrom;                 // --alpha-from, for font output
+    std::optional<LogoKey> key;            // --key, for logo and PNG output and info
     std::string outputDir;                 // -o, for a batch
     bool force = false;                    // --force: replace existing outputs
 };

@@ -11,6 +11,7 @@
 #include "convert_jobs.h"
 #include "image/image_kinds.h"
 #include "image/kind_rules.h"
+#include "image/logo_key.h"
 #include "image/system.h"
 
 #ifndef VORLANE_VERSION
@@ -83,7 +84,7 @@ std::string usage()
        vorlane-convert [OPTIONS] --to KIND -o DIR IN...
        vorlane-convert [--force] split PACK.str DIR
        vorlane-convert [--force] [--input-kind KIND] join OUT.str IN...
-       vorlane-convert [--input-kind KIND] info FILE...
+       vorlane-convert [--input-kind KIND] [--key KEY] info FILE...
 
 )";
     text += wrapped(kindsParagraph(), 96);
@@ -97,6 +98,7 @@ Options:
     text += listed(pictures, " or ");
     text += R"(
       --alpha-from FONT  when writing a font, take each pixel's alpha byte from FONT
+      --key KEY          the logo's transparent colour: black, magenta or none
   -f, --force            replace existing output files
   -h, --help             show this help and exit
   -V, --version          show the version and exit
@@ -110,9 +112,20 @@ KIND: )";
 split writes one 16-bit BMP per 640 x 480 screen (screen-01.bmp, ...; three digits from 100
 screens on) in file order; join packs 640 x 480 images, in the order given, into one screen pack.
 info prints each file's kind, width, height and depth, with the size field and the stream
-length of a PAK, and the number of screens of an STR with bit15=none, some or all (only a
-16-bit BMP keeps bit 15); a file shorter than its kind adds ends-early=HELD/NEEDED in bytes.
-A file shorter than its kind is converted with the rest black and a warning.
+length of a PAK, the number of screens of an STR with bit15=none, some or all (only a
+16-bit BMP keeps bit 15), and the key of a logo; a file shorter than its kind adds
+ends-early=HELD/NEEDED in bytes. A file shorter than its kind is converted with the rest black
+and a warning.
+
+The game draws a logo without its key colour: black for TR4 and TRLE (UKLOGO.PAK, the level
+editor's LOGO folder RAW), magenta for TR5 (DATA\LOGO512.PAK). A logo named LOGO512 (.pak or
+.raw, any case) uses magenta, any other black; --key chooses. Writing a logo from an image with
+alpha, alpha below 128 becomes the key colour and the rest stays opaque (the game has no partial
+transparency); an opaque pixel of the key colour becomes (1,1,1), or (254,0,254) for magenta, so
+it stays visible. A 32-bit image whose alpha is 0 everywhere, and an image without alpha, keep
+their colours as they are. Writing a logo as PNG, the key colour becomes transparent, so the
+round trip gives the logo back byte for byte; with --key, any image written as PNG is taken as a
+logo. --key none keeps every colour as it is and writes plain RGB.
 )";
     if (commandLineHabits().programExpandsWildcards)
         text += R"(
@@ -141,6 +154,7 @@ enum OptionBit : unsigned {
     kOptForce = 1u << 5,
     kOptHelp = 1u << 6,
     kOptVersion = 1u << 7,
+    kOptKey = 1u << 8,
 };
 
 const std::vector<OptionSpec> kOptions = {
@@ -153,6 +167,7 @@ const std::vector<OptionSpec> kOptions = {
     {"input-kind", 0, true, kOptInputKind},
     {"depth", 0, true, kOptDepth},
     {"alpha-from", 0, true, kOptAlpha},
+    {"key", 0, true, kOptKey},
 };
 
 struct Job {
@@ -196,10 +211,10 @@ int runOne(const JobOptions& job, const std::vector<std::string>& operands)
 const Job kSplit{"split", "split", kOptForce, 2, 2, "split takes a screen pack and a folder", runSplit};
 const Job kJoin{"join", "join", kOptForce | kOptInputKind, 2, 0, "join takes the pack to write and at least one screen",
                 runJoin};
-const Job kInfo{"info", "info", kOptInputKind, 1, 0, "info takes at least one file", runInfo};
-const Job kBatch{"", "a batch (use --to)", kOptInputKind | kOptDepth | kOptBatch | kOptAlpha | kOptForce, 1, 0,
+const Job kInfo{"info", "info", kOptInputKind | kOptKey, 1, 0, "info takes at least one file", runInfo};
+const Job kBatch{"", "a batch (use --to)", kOptInputKind | kOptDepth | kOptBatch | kOptAlpha | kOptForce | kOptKey, 1, 0,
                  "no input files", runBatch};
-const Job kOne{"", "", kOptKind | kOptInputKind | kOptDepth | kOptAlpha | kOptForce, 2, 2, "", runOne};
+const Job kOne{"", "", kOptKind | kOptInputKind | kOptDepth | kOptAlpha | kOptForce | kOptKey, 2, 2, "", runOne};
 const Job* const kNamedJobs[] = {&kSplit, &kJoin, &kInfo};
 
 const char* optionWord(unsigned bit, const ParsedOptions& parsed)
@@ -211,6 +226,7 @@ const char* optionWord(unsigned bit, const ParsedOptions& parsed)
     case kOptBatch: return parsed.has("to") ? "--to" : "-o";
     case kOptAlpha: return "--alpha-from";
     case kOptForce: return "--force";
+    case kOptKey: return "--key";
     default: return "?";
     }
 }
@@ -233,6 +249,8 @@ std::optional<std::string> outputOptionsMismatch(const JobOptions& job, TImageKi
         return "--depth applies only when writing a BMP or a PNG";
     if (!job.alphaFrom.empty() && output != ikFontPc)
         return "--alpha-from applies only when writing a font (font-pc)";
+    if (job.key && !usesLogoKey(output) && output != ikPng)
+        return "--key applies only when writing a logo (logo-raw, logo-pak) or a PNG";
     return std::nullopt;
 }
 
@@ -271,6 +289,11 @@ int run(const std::vector<std::string>& args)
         else
             return usageError("--depth takes 15, 24 or 32, not '" + *depth + "'");
     }
+    if (const std::optional<std::string> key = parsed.value("key")) {
+        job.key = logoKeyFromName(*key);
+        if (!job.key)
+            return usageError("unknown key '" + *key + "' for --key (" + logoKeyNames() + ")");
+    }
     job.alphaFrom = parsed.value("alpha-from").value_or("");
     job.outputDir = parsed.value("output-dir").value_or("");
     if (parsed.has("alpha-from") && job.alphaFrom.empty())
@@ -294,7 +317,8 @@ int run(const std::vector<std::string>& args)
     else
         chosen = parsed.has("to") || parsed.has("output-dir") ? &kBatch : &kOne;
 
-    for (unsigned bit = 1; bit <= kOptForce; bit <<= 1)
+    // --help and --version have ended the run before this.
+    for (unsigned bit = 1; bit <= kOptKey; bit <<= 1)
         if ((parsed.given & bit) && !(chosen->options & bit))
             return usageError(std::string(optionWord(bit, parsed)) + " does not apply to " +
                               (chosen == &kOne ? "a single conversion" : chosen->described));
