@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,22 +38,31 @@ constexpr const char* kClassicFilter =
     "TRLE Logo Image (*.raw)|*.RAW|TRLE, TR4, TR5 Logo Image (*.pak)|*.PAK|"
     "TR5 Screen Images (*.str)|*.STR|TRLE Font File (*.pc)|*.PC|TRLE Sky Graphics (*.raw)|*.RAW";
 
-TEST(ImageKinds, FilterStringKeepsTheSevenEntriesAndAddsPngLast)
+TEST(ImageKinds, FilterStringKeepsTheSevenEntriesAndAddsOthersAfterThem)
 {
-    if (!pngSupported()) {
-        EXPECT_EQ(filterString(), kClassicFilter);
+    const std::string filter = filterString();
+    if (!pngSupported() && imageKinds().size() == 7) {
+        EXPECT_EQ(filter, kClassicFilter);
         GTEST_SKIP() << "this build has no PNG support";
     }
-    std::string expected = kClassicFilter;
-    expected.insert(expected.find("*.PC|") + 4, ";*.PNG");
-    expected += "|PNG Images (*.png)|*.PNG";
-    EXPECT_EQ(filterString(), expected);
+    // The combined entry lists the seven entries' patterns first, then those of later kinds.
+    const std::string classic = kClassicFilter;
+    const std::size_t combinedEnd = classic.find('|', classic.find('|') + 1);
+    EXPECT_EQ(filter.rfind(classic.substr(0, combinedEnd), 0), 0u) << filter;
+    // Entries 2 to 7 stand as they always have, one after another.
+    EXPECT_NE(filter.find(classic.substr(combinedEnd)), std::string::npos) << filter;
+    // PNG, which a build may lack, is the last entry.
+    if (pngSupported()) {
+        EXPECT_TRUE(filter.ends_with("|PNG Images (*.png)|*.PNG")) << filter;
+    }
 }
 
 TEST(ImageKinds, TableAgreesWithTheFilterListAndItsOwnGeometry)
 {
     std::vector<std::string> filter = splitBars(filterString());
-    ASSERT_EQ(filter.size(), pngSupported() ? 16u : 14u);
+    const std::span<const ImageKindInfo> kinds = imageKinds();
+    const auto supported = std::count_if(kinds.begin(), kinds.end(), [](auto& info) { return kindSupported(info.kind); });
+    ASSERT_EQ(filter.size(), std::size_t(supported + 1) * 2);
     for (const ImageKindInfo& info : imageKinds()) {
         if (!kindSupported(info.kind))
             continue;

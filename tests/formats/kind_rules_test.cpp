@@ -141,7 +141,7 @@ TEST(KindRules, ARawEntryChosenInTheSaveDialogDecidesTheRawKind)
 TEST(KindRules, BareNamesTakeTheChosenEntrysExtension)
 {
     EXPECT_EQ(withChosenExtension("/x/title", 4, "BMP"), "/x/title.pak");
-    EXPECT_EQ(withChosenExtension("/x/title", 8, "BMP"), "/x/title.png");
+    EXPECT_EQ(withChosenExtension("/x/title", imageKindInfo(ikPng).filterIndex, "BMP"), "/x/title.png");
     EXPECT_EQ(withChosenExtension("/x/title", 1, "BMP"), "/x/title.bmp") << "the combined entry";
     EXPECT_EQ(withChosenExtension("/x/title", 0, "BMP"), "/x/title.bmp");
     EXPECT_EQ(withChosenExtension("/x/title.PAK", 2, "BMP"), "/x/title.PAK") << "an extension stays";
@@ -201,19 +201,25 @@ TEST(KindRules, MessagesNameTheFileAndTheStepAndEndSentences)
 TEST(KindRules, RawSaveRefusalSpeaksOfThePictureOpenNow)
 {
     // Only the picture can have decided: a logo or sky RAW opened last would have chosen the kind.
+    // What every RAW kind holds comes first; a kind added to the family joins that list.
+    const std::string kinds = "A RAW file holds a 512 x 256 logo";
     struct Case {
         int width, height;
-        std::string reason;
+        std::string ending;
     };
     const Case cases[] = {
         {300, 200,
-         "A RAW file holds a 512 x 256 logo or a 256 x 256 sky; the picture open now is 300 x 200. Make it one of "
-         "those sizes in a paint program, or save it as another kind of file."},
+         "; the picture open now is 300 x 200. Make it one of those sizes in a paint program, or save it as another "
+         "kind of file."},
         {256, 512,
-         "A RAW file holds a 512 x 256 logo or a 256 x 256 sky; the picture open now is 256 x 512. Make it one of "
-         "those sizes in a paint program, or save it as another kind of file."},
-        {0, 0, "A RAW file holds a 512 x 256 logo or a 256 x 256 sky, and no picture is open now."},
+         "; the picture open now is 256 x 512. Make it one of those sizes in a paint program, or save it as another "
+         "kind of file."},
+        {0, 0, ", and no picture is open now."},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(rawSaveReason(c.width, c.height), c.reason);
+    for (const Case& c : cases) {
+        const std::string reason = rawSaveReason(c.width, c.height);
+        EXPECT_EQ(reason.rfind(kinds, 0), 0u) << reason;
+        EXPECT_NE(reason.find("a 256 x 256 sky"), std::string::npos) << reason;
+        EXPECT_TRUE(reason.ends_with(c.ending)) << reason;
+    }
 }
