@@ -254,6 +254,90 @@ std::optional<std::string> outputOptionsMismatch(const JobOptions& job, TImageKi
     return std::nullopt;
 }
 
+// A usage error's words, or nothing.
+using Refusal = std::optional<std::string>;
+
+// Parse: the options' values into the job, each checked on its own. The output kinds named by
+// --kind and --to come back beside it.
+Refusal readOptions(const ParsedOptions& parsed, JobOptions& job, std::optional<TImageKind>& kind,
+                    std::optional<TImageKind>& to)
+{
+    std::string error;
+    job.force = parsed.has("force");
+    job.inputKind = kindOption(parsed, "input-kind", error);
+    kind = kindOption(parsed, "kind", error);
+    to = kindOption(parsed, "to", error);
+    if (!error.empty())
+        return error;
+    if (const std::optional<std::string> depth = parsed.value("depth")) {
+        if (*depth == "15")
+            job.depth = bd15Bit;
+        else if (*depth == "24")
+            job.depth = bd24Bit;
+        else if (*depth == "32")
+            job.depth = bd32Bit;
+        else
+            return "--depth takes 15, 24 or 32, not '" + *depth + "'";
+    }
+    if (const std::optional<std::string> key = parsed.value("key")) {
+        job.key = logoKeyFromName(*key);
+        if (!job.key)
+            return "unknown key '" + *key + "' for --key (" + logoKeyNames() + ")";
+    }
+    job.alphaFrom = parsed.value("alpha-from").value_or("");
+    job.outputDir = parsed.value("output-dir").value_or("");
+    if (parsed.has("alpha-from") && job.alphaFrom.empty())
+        return std::string("--alpha-from needs a font file");
+    if (parsed.has("output-dir") && job.outputDir.empty())
+        return std::string("-o needs a folder name");
+    return std::nullopt;
+}
+
+// Choose: the job a leading word names (taking the word off the operands), else a batch when
+// --to or -o is given, else a single conversion.
+const Job* chooseJob(const ParsedOptions& parsed, std::vector<std::string>& operands)
+{
+    for (const Job* named : kNamedJobs)
+        if (!operands.empty() && operands.front() == named->name) {
+            operands.erase(operands.begin());
+            return named;
+        }
+    return parsed.has("to") || parsed.has("output-dir") ? &kBatch : &kOne;
+}
+
+// Check: the options and operands against the job chosen, and for a conversion the kind it
+// writes; sets the job's output kind.
+Refusal checkJob(const Job& chosen, const ParsedOptions& parsed, const std::vector<std::string>& operands,
+                 std::optional<TImageKind> kind, std::optional<TImageKind> to, JobOptions& job)
+{
+    // --help and --version have ended the run before this.
+    for (unsigned bit = 1; bit <= kOptKey; bit <<= 1)
+        if ((parsed.given & bit) && !(chosen.options & bit))
+            return std::string(optionWord(bit, parsed)) + " does not apply to " +
+                   (&chosen == &kOne ? "a single conversion" : chosen.described);
+    if (&chosen == &kOne && operands.size() != 2) {
+        if (operands.size() > 2)
+            return std::string("too many files; to convert several, use --to KIND -o DIR");
+        return std::string(operands.empty() ? "no input and output files" : "no output file");
+    }
+    if (&chosen == &kBatch && (!to || job.outputDir.empty()))
+        return std::string("a batch needs both --to KIND and -o DIR");
+    if (operands.size() < chosen.minOperands || (chosen.maxOperands && operands.size() > chosen.maxOperands))
+        return std::string(chosen.operandsNeeded);
+    if (&chosen != &kBatch && &chosen != &kOne)
+        return std::nullopt;
+    const std::optional<TImageKind> output =
+        &chosen == &kBatch ? to : kind ? kind : kindFromExtension(extensionOf(operands[1]));
+    if (!output)
+        return "cannot tell the kind to write from '" + operands[1] + "'; give it with --kind";
+    if (!kindSupported(*output))
+        return std::string("this build cannot write ") + imageKindInfo(*output).title + " files";
+    if (Refusal mismatch = outputOptionsMismatch(job, *output))
+        return mismatch;
+    job.outputKind = &chosen == &kBatch ? to : kind;
+    return std::nullopt;
+}
+
 int run(const std::vector<std::string>& args)
 {
     const CommandLineHabits habits = commandLineHabits();
@@ -272,35 +356,9 @@ int run(const std::vector<std::string>& args)
     }
 
     JobOptions job;
-    std::string error;
-    job.force = parsed.has("force");
-    job.inputKind = kindOption(parsed, "input-kind", error);
-    const std::optional<TImageKind> kind = kindOption(parsed, "kind", error);
-    const std::optional<TImageKind> to = kindOption(parsed, "to", error);
-    if (!error.empty())
-        return usageError(error);
-    if (const std::optional<std::string> depth = parsed.value("depth")) {
-        if (*depth == "15")
-            job.depth = bd15Bit;
-        else if (*depth == "24")
-            job.depth = bd24Bit;
-        else if (*depth == "32")
-            job.depth = bd32Bit;
-        else
-            return usageError("--depth takes 15, 24 or 32, not '" + *depth + "'");
-    }
-    if (const std::optional<std::string> key = parsed.value("key")) {
-        job.key = logoKeyFromName(*key);
-        if (!job.key)
-            return usageError("unknown key '" + *key + "' for --key (" + logoKeyNames() + ")");
-    }
-    job.alphaFrom = parsed.value("alpha-from").value_or("");
-    job.outputDir = parsed.value("output-dir").value_or("");
-    if (parsed.has("alpha-from") && job.alphaFrom.empty())
-        return usageError("--alpha-from needs a font file");
-    if (parsed.has("output-dir") && job.outputDir.empty())
-        return usageError("-o needs a folder name");
-
+    std::optional<TImageKind> kind, to;
+    if (Refusal error = readOptions(parsed, job, kind, to))
+        return usageError(*error);
     std::vector<std::string> operands = parsed.operands;
     if (habits.programExpandsWildcards) {
         if (const std::optional<std::string> pattern = expandWildcards(operands)) {
@@ -308,42 +366,9 @@ int run(const std::vector<std::string>& args)
             return kExitFailed;
         }
     }
-    const Job* chosen = nullptr;
-    for (const Job* named : kNamedJobs)
-        if (!operands.empty() && operands.front() == named->name)
-            chosen = named;
-    if (chosen)
-        operands.erase(operands.begin());
-    else
-        chosen = parsed.has("to") || parsed.has("output-dir") ? &kBatch : &kOne;
-
-    // --help and --version have ended the run before this.
-    for (unsigned bit = 1; bit <= kOptKey; bit <<= 1)
-        if ((parsed.given & bit) && !(chosen->options & bit))
-            return usageError(std::string(optionWord(bit, parsed)) + " does not apply to " +
-                              (chosen == &kOne ? "a single conversion" : chosen->described));
-
-    if (chosen == &kOne && operands.size() != 2) {
-        if (operands.size() > 2)
-            return usageError("too many files; to convert several, use --to KIND -o DIR");
-        return usageError(operands.empty() ? "no input and output files" : "no output file");
-    }
-    if (chosen == &kBatch && (!to || job.outputDir.empty()))
-        return usageError("a batch needs both --to KIND and -o DIR");
-    if (operands.size() < chosen->minOperands || (chosen->maxOperands && operands.size() > chosen->maxOperands))
-        return usageError(chosen->operandsNeeded);
-
-    if (chosen == &kBatch || chosen == &kOne) {
-        const std::optional<TImageKind> output =
-            chosen == &kBatch ? to : kind ? kind : kindFromExtension(extensionOf(operands[1]));
-        if (!output)
-            return usageError("cannot tell the kind to write from '" + operands[1] + "'; give it with --kind");
-        if (!kindSupported(*output))
-            return usageError(std::string("this build cannot write ") + imageKindInfo(*output).title + " files");
-        if (std::optional<std::string> mismatch = outputOptionsMismatch(job, *output))
-            return usageError(*mismatch);
-        job.outputKind = chosen == &kBatch ? to : kind;
-    }
+    const Job* chosen = chooseJob(parsed, operands);
+    if (Refusal error = checkJob(*chosen, parsed, operands, kind, to, job))
+        return usageError(*error);
     return chosen->run(job, operands);
 }
 
