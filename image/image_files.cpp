@@ -179,7 +179,8 @@ namespace {
 // bitmap's rows, in gathered writes, without building the file in memory first. False when the
 // image is not one of those (it then goes through encodeImage); the bitmap may have been converted
 // to the kind's depth, as encodeImage would leave it.
-bool saveRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap, const ProgressCallback& progress)
+bool saveRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap, const ProgressCallback& progress,
+              SafeWriteBatch* batch)
 {
     const std::optional<RowTarget> target =
         inStep(FileStep::Encoding, kind, path, [&] { return rowsForSaving(kind, bitmap); });
@@ -189,23 +190,43 @@ bool saveRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitma
     if (target->swapRedBlue)
         report(progress, CodecStep::Swapped);
     RowSource rows = bitmapRows(bitmap);
-    SafeFileWriter writer(path);
-    streamRows(rows, *target, writer.sink());
-    writer.commit();
+    writeRowsFile(path, rows, *target, batch);
     report(progress, CodecStep::Written);
     return true;
 }
 
 } // namespace
 
-void saveImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
-                   const ProgressCallback& progress)
+void writeRowsFile(const std::filesystem::path& path, RowSource& source, const RowTarget& target,
+                   SafeWriteBatch* batch)
 {
-    if (saveRows(kind, path, bitmap, progress))
+    if (batch) {
+        batch->stageStreamed(
+            path, target.fileBytes, [&](SafeFileWriter::Sink& sink) { streamRows(source, target, sink); },
+            LinkPolicy::Refuse);
+        return;
+    }
+    SafeFileWriter writer(path);
+    streamRows(source, target, writer.sink());
+    writer.commit();
+}
+
+void writeFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, SafeWriteBatch* batch)
+{
+    if (batch)
+        batch->stage(path, bytes, LinkPolicy::Refuse);
+    else
+        safeWriteFile(path, bytes);
+}
+
+void saveImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
+                   const ProgressCallback& progress, SafeWriteBatch* batch)
+{
+    if (saveRows(kind, path, bitmap, progress, batch))
         return;
     const std::vector<std::uint8_t> bytes =
         inStep(FileStep::Encoding, kind, path, [&] { return encodeImage(kind, bitmap, progress); });
-    safeWriteFile(path, bytes);
+    writeFileBytes(path, bytes, batch);
     report(progress, CodecStep::Written);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/bitmap.h"
+#include "image/file_io.h"
 #include "image/image_kinds.h"
 #include "image/row_stream.h"
 
@@ -68,8 +69,19 @@ LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBi
 // Encodes the image and replaces the file only once all of it is written. Every failure names the
 // file and the step that failed. BMP, RAW, STR and font files are written straight from the
 // bitmap's rows, in gathered writes, rather than from a copy of the whole file.
+// With a batch, the file is staged there instead, to be put in place with the batch's group; a
+// batch's names are made up inside a folder, so a link there is refused rather than followed. This
+// is the one save path of both front ends.
 void saveImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
-                   const ProgressCallback& progress = {});
+                   const ProgressCallback& progress = {}, SafeWriteBatch* batch = nullptr);
+
+// Writes the file `target` describes from the rows of `source` a block at a time, replacing `path`
+// once all of it is written, or staged in `batch` as saveImageFile stages.
+void writeRowsFile(const std::filesystem::path& path, RowSource& source, const RowTarget& target,
+                   SafeWriteBatch* batch = nullptr);
+// The same for a file already in memory.
+void writeFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                    SafeWriteBatch* batch = nullptr);
 
 // "kind=logo-pak width=512 height=256 depth=24 size-field=393216 stream-bytes=2122", with
 // " ends-early=HELD/NEEDED" (in bytes) after it when the file held less than the image.

@@ -185,32 +185,10 @@ LogoKey keyFor(const JobOptions& options, TImageKind inputKind, const std::strin
 }
 
 // Writes one output now, or stages it in `batch`, which puts its files in place a group at a
-// time. The outputs of a batch are names the tool makes up inside a folder, so a link there is
-// refused rather than followed.
+// time.
 void writeOutput(const std::string& path, std::span<const std::uint8_t> bytes, SafeWriteBatch* batch = nullptr)
 {
-    onFile(path, [&] {
-        if (batch)
-            batch->stage(pathOf(path), bytes, LinkPolicy::Refuse);
-        else
-            safeWriteFile(pathOf(path), bytes);
-    });
-}
-
-// writeOutput for a file written a block of rows at a time.
-void writeRows(const std::string& path, RowSource& source, const RowTarget& target, SafeWriteBatch* batch)
-{
-    onFile(path, [&] {
-        if (batch) {
-            batch->stageStreamed(
-                pathOf(path), target.fileBytes, [&](SafeFileWriter::Sink& sink) { streamRows(source, target, sink); },
-                LinkPolicy::Refuse);
-        } else {
-            SafeFileWriter writer(pathOf(path));
-            streamRows(source, target, writer.sink());
-            writer.commit();
-        }
-    });
+    onFile(path, [&] { writeFileBytes(pathOf(path), bytes, batch); });
 }
 
 void reportError(const std::string& message)
@@ -255,7 +233,7 @@ bool streamFile(const JobOptions& options, const std::string& input, const std::
         return false;
     if (std::optional<std::string> mismatch = sizeMismatch(kind, source->width, source->height))
         refuse(output, *mismatch);
-    writeRows(output, *source, *target, batch);
+    onFile(output, [&] { writeRowsFile(pathOf(output), *source, *target, batch); });
     return true;
 }
 
@@ -271,33 +249,23 @@ void convertFile(const JobOptions& options, const std::string& input, const std:
     const TImageKind kind = outputKindFor(output, options.outputKind, loaded.file.length, image.Width(), image.Height());
     if (std::optional<std::string> mismatch = sizeMismatch(kind, image))
         refuse(output, *mismatch);
-    // Written straight from the image's rows where the kind allows, from encoded bytes otherwise.
-    std::optional<RowTarget> rows;
-    std::vector<std::uint8_t> bytes;
-    TBitmap pngCopy;
-    TBitmap* written = &image;
+    // Saved by the image layer's one save path: straight from the image's rows where the kind
+    // allows, from encoded bytes otherwise.
     onFile(output, [&] {
+        TBitmap pngCopy;
+        TBitmap* out = &image;
         try {
-            TBitmap& out = keyedForWriting(kind, image, keyFor(options, loaded.kind, input, kind, output), pngCopy);
-            written = &out;
+            out = &keyedForWriting(kind, image, keyFor(options, loaded.kind, input, kind, output), pngCopy);
             if (takesAnyDepth(imageKindInfo(kind)) && options.depth)
-                out.SetBitDepth(*options.depth);
+                out->SetBitDepth(*options.depth);
             if (kind == ikFontPc && alphaSource)
-                transplantAlpha(*alphaSource, out);
-            rows = rowsForSaving(kind, out);
-            if (!rows)
-                bytes = encodeImage(kind, out);
+                transplantAlpha(*alphaSource, *out);
         } catch (Exception& e) {
             e.SetMessage(failureMessage(FileStep::Encoding, kind, output, e.Message()));
             throw;
         }
+        saveImageFile(kind, pathOf(output), *out, {}, batch);
     });
-    if (!rows) {
-        writeOutput(output, bytes, batch);
-        return;
-    }
-    RowSource source = bitmapRows(*written);
-    writeRows(output, source, *rows, batch);
 }
 
 // Runs a job step, reporting its failure; true when it went through.
