@@ -183,6 +183,13 @@ std::string listed(const std::vector<std::string>& items, const char* last)
     return text;
 }
 
+// "a logo", "an icon".
+std::string withArticle(const std::string& words)
+{
+    const bool vowel = !words.empty() && std::string_view("aeiouAEIOU").find(words[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + words;
+}
+
 // What a kind's file holds, the first word of its title: "logo" for the "logo RAW".
 std::string subjectOf(const ImageKindInfo& info)
 {
@@ -204,7 +211,7 @@ std::string rawSizes()
 {
     std::vector<std::string> sizes;
     for (const ImageKindInfo* info : rawKinds())
-        sizes.push_back("a " + sizeText(info->width, info->height) + " " + subjectOf(*info));
+        sizes.push_back(withArticle(sizeText(info->width, info->height) + " " + subjectOf(*info)));
     return "A " + rawWord() + " file holds " + listed(sizes, " or ");
 }
 
@@ -219,7 +226,7 @@ std::string rawLengthReason(std::uint64_t length)
         if (lengths.empty())
             lengths.push_back("A " + std::string(info->title) + " file is " + bytes + " long");
         else
-            lengths.push_back("a " + std::string(info->title) + " file " + bytes);
+            lengths.push_back(withArticle(info->title) + " file " + bytes);
     }
     return listed(lengths, " and ") + "; this one is " + std::to_string(length) + " bytes long.";
 }
@@ -228,7 +235,7 @@ std::string rawKindsRule()
 {
     std::vector<std::string> subjects, lengths, sizes;
     for (const ImageKindInfo* info : rawKinds()) {
-        subjects.push_back("a " + subjectOf(*info));
+        subjects.push_back(withArticle(subjectOf(*info)));
         lengths.push_back(std::to_string(info->maxFileBytes));
         sizes.push_back(sizeText(info->width, info->height));
     }
