@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/convert/convert_support.h"
+#include "tests/support/test_files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
 #include "image/bitmap.h"

@@ -13,6 +13,7 @@
 
 #include "tests/support/allocation_watch.h"
 #include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 #include "image/errors.h"
 #include "image/image_files.h"
 #include "image/kind_rules.h"
@@ -25,6 +26,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Steps = std::vector<CodecStep>;
+using test::head;
+using test::pakFile;
+using test::readFile;
+using test::swapped;
 
 // Compresses well but tells every byte position apart: red, green, blue of each pixel differ.
 Bytes gradient(std::size_t size)
@@ -35,31 +40,6 @@ Bytes gradient(std::size_t size)
     return bytes;
 }
 
-Bytes swapped(Bytes bytes)
-{
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-        std::swap(bytes[i], bytes[i + 2]);
-    return bytes;
-}
-
-Bytes zlibCompress(const Bytes& data)
-{
-    uLongf size = compressBound(data.size());
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, data.data(), data.size(), 9), Z_OK);
-    out.resize(size);
-    return out;
-}
-
-Bytes pakFile(std::uint32_t declared, const Bytes& stream)
-{
-    Bytes file(4 + stream.size());
-    for (int i = 0; i < 4; ++i)
-        file[std::size_t(i)] = std::uint8_t(declared >> (8 * i));
-    std::copy(stream.begin(), stream.end(), file.begin() + 4);
-    return file;
-}
-
 // The bitmap's pixels as a packed buffer in its current depth.
 Bytes packed(TBitmap& bitmap)
 {
@@ -67,11 +47,6 @@ Bytes packed(TBitmap& bitmap)
                 std::size_t(bitmap.Height()));
     BitmapToRaw(bitmap, bytes.data());
     return bytes;
-}
-
-Bytes head(const Bytes& bytes, std::size_t count)
-{
-    return Bytes(bytes.begin(), bytes.begin() + std::min(count, bytes.size()));
 }
 
 // How a decode ended: the class of what it threw ("" when it did not) with its message, or what
@@ -115,12 +90,6 @@ struct TempDir {
     }
     ~TempDir() { std::filesystem::remove_all(path); }
 };
-
-Bytes readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 } // namespace
 
@@ -230,7 +199,7 @@ TEST(GameFormats, PakOfAnImageInflatesToItsLogoRaw)
 TEST(GameFormats, PakStreamsAgainstTheSizeField)
 {
     const Bytes data = gradient(393216 + 100000);
-    auto stream = [&](std::size_t length) { return zlibCompress(head(data, length)); };
+    auto stream = [&](std::size_t length) { return test::zlibStream(head(data, length)); };
     const Bytes full = stream(393216);
 
     // What the image holds: the payload's first bytes, swapped, zero where the stream stopped.
@@ -300,7 +269,7 @@ TEST(GameFormats, PakStreamsAgainstTheSizeField)
 
 TEST(GameFormats, PakSizeFieldNeverSizesMemory)
 {
-    Bytes stream = zlibCompress(gradient(393216 + 50000));
+    Bytes stream = test::zlibStream(gradient(393216 + 50000));
     for (std::uint32_t declared : {4294967295u, 2147483648u, 393216u + 60000u}) {
         Bytes file = pakFile(declared, stream);
         TBitmap bitmap;
@@ -362,7 +331,7 @@ TEST(GameFormats, FailedDecodeLeavesTheBitmapAlone)
     int changes = 0;
     bitmap.OnChange = [&] { ++changes; };
 
-    Bytes good = pakFile(393216, zlibCompress(gradient(393216)));
+    Bytes good = pakFile(393216, test::zlibStream(gradient(393216)));
     struct Case {
         TImageKind kind;
         Bytes file;
@@ -372,7 +341,7 @@ TEST(GameFormats, FailedDecodeLeavesTheBitmapAlone)
         {ikSkyRaw, Bytes(393216, 1)},
         {ikLogoPak, Bytes{1, 2}},
         {ikLogoPak, head(good, good.size() - 1)},
-        {ikLogoPak, pakFile(100, zlibCompress(gradient(393216)))},
+        {ikLogoPak, pakFile(100, test::zlibStream(gradient(393216)))},
         {ikBmp, Bytes{'B', 'M', 0, 0}},
     };
     for (const Case& c : cases) {
@@ -522,7 +491,7 @@ TEST(GameFormats, FilesAndProgressStepsPerKind)
         {ikBmp, sky.SaveToBmpBytes(), {S::FileRead, S::Transferred}, {S::Packed, S::Written}},
         {ikLogoRaw, noise(393216, 10), {S::FileRead, S::Swapped, S::Shaped, S::Transferred},
          {S::Packed, S::Swapped, S::Written}},
-        {ikLogoPak, pakFile(393216, zlibCompress(gradient(393216))),
+        {ikLogoPak, pakFile(393216, test::zlibStream(gradient(393216))),
          {S::FileRead, S::Inflated, S::Swapped, S::Shaped, S::Transferred},
          {S::Packed, S::Swapped, S::Compressed, S::Written}},
         {ikScreenStr, noise(614400, 11), {S::FileRead, S::Shaped, S::Transferred}, {S::Packed, S::Written}},
@@ -535,10 +504,7 @@ TEST(GameFormats, FilesAndProgressStepsPerKind)
         SCOPED_TRACE(imageKindInfo(c.kind).name);
         const auto in = dir.path / ("in" + std::string(imageKindInfo(c.kind).extension));
         const auto out = dir.path / ("out" + std::string(imageKindInfo(c.kind).extension));
-        {
-            std::ofstream f(in, std::ios::binary);
-            f.write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
-        }
+        test::writeFile(in, c.file);
         TBitmap bitmap;
         Steps steps;
         loadImageFile(c.kind, in.string(), bitmap, [&](CodecStep s) { steps.push_back(s); });

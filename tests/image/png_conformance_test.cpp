@@ -18,6 +18,7 @@
 #include "image/errors.h"
 #include "image/png_chunks.h"
 #include "image/png_format.h"
+#include "tests/support/test_files.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;
@@ -28,12 +29,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 const fs::path kSuite = fs::path(VORLANE_SHARED_DIR) / "pngsuite";
 const fs::path kOutcomes = fs::path(VORLANE_TEST_DATA_DIR) / "png-conformance-outcomes.txt";
-
-Bytes slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct SuiteFile {
     std::string name;
@@ -145,7 +140,7 @@ TEST(PngSuite, GoodFilesDecodeToTheirReferencePixels)
         if (!f.good)
             continue;
         SCOPED_TRACE(f.name);
-        const Bytes file = slurp(kSuite / "png" / f.name);
+        const Bytes file = test::readFile(kSuite / "png" / f.name);
         TBitmap b;
         ASSERT_NO_THROW(readPng(file, b));
         ASSERT_EQ(b.Width(), f.width);
@@ -153,7 +148,7 @@ TEST(PngSuite, GoodFilesDecodeToTheirReferencePixels)
         // Alpha is kept exactly when the file has some: an alpha channel or a tRNS chunk.
         const bool alpha = f.colourType == 4 || f.colourType == 6 || chunkFacts(file).hasTrns;
         EXPECT_EQ(b.BitDepth(), alpha ? bd32Bit : bd24Bit);
-        const Bytes expected = slurp(kSuite / "expected" / (fs::path(f.name).stem().string() + ".rgba"));
+        const Bytes expected = test::readFile(kSuite / "expected" / (fs::path(f.name).stem().string() + ".rgba"));
         ASSERT_EQ(expected.size(), std::size_t(f.width) * std::size_t(f.height) * 4);
         const Bytes got = rgbaOf(b);
         std::size_t differing = 0;
@@ -173,7 +168,7 @@ TEST(PngSuite, CorruptFilesAreRefusedAndTheImageKept)
         SCOPED_TRACE(f.name);
         TBitmap b = marker();
         try {
-            readPng(slurp(kSuite / "png" / f.name), b);
+            readPng(test::readFile(kSuite / "png" / f.name), b);
             ADD_FAILURE() << "a corrupt file was read";
         } catch (const EInvalidGraphic& e) {
             EXPECT_NE(std::string(e.what()).find("PNG"), std::string::npos) << e.what();
@@ -194,7 +189,7 @@ TEST(PngSuite, EveryFileReadsOrFailsAsRecorded)
         line << f.name << " ";
         try {
             TBitmap b;
-            readPng(slurp(kSuite / "png" / f.name), b);
+            readPng(test::readFile(kSuite / "png" / f.name), b);
             const Bytes rgba = rgbaOf(b);
             char hex[16];
             std::snprintf(hex, sizeof hex, "%08lx",
@@ -220,7 +215,7 @@ TEST(PngSuite, EveryFileReadsOrFailsAsRecorded)
         }
         return text;
     };
-    const Bytes recorded = slurp(kOutcomes);
+    const Bytes recorded = test::readFile(kOutcomes);
     EXPECT_EQ(withoutCodecWords(std::string(recorded.begin(), recorded.end())), withoutCodecWords(outcomes))
         << "outcomes changed; if intended, rerun with VORLANE_UPDATE_OUTCOMES=1 and commit the list";
 }
@@ -236,7 +231,7 @@ TEST(PngSuite, CutAndAlteredGoodFilesAreRefusedOrReadSafely)
         if (!f.good)
             continue;
         SCOPED_TRACE(f.name);
-        const Bytes file = slurp(kSuite / "png" / f.name);
+        const Bytes file = test::readFile(kSuite / "png" / f.name);
         const std::size_t dataEnd = chunkFacts(file).imageDataEnd;
         TBitmap whole;
         readPng(file, whole);
@@ -280,7 +275,7 @@ TEST(PngSuite, ChunkReaderTakesWhatTheReaderTakes)
         GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
     for (const SuiteFile& f : suiteFiles()) {
         SCOPED_TRACE(f.name);
-        const Bytes file = slurp(kSuite / "png" / f.name);
+        const Bytes file = test::readFile(kSuite / "png" / f.name);
         if (!f.good) {
             EXPECT_THROW(readPngChunks(file), EInvalidGraphic);
             continue;
