@@ -84,6 +84,16 @@ std::vector<fs::path> referencesFor(const fs::path& bmp)
     return refs;
 }
 
+// A small image the refused cuts must leave in place.
+TBitmap marker()
+{
+    TBitmap b;
+    BitmapFormat f;
+    f.bitsPerPixel = 24;
+    b.Assign(3, 2, f, std::vector<std::uint8_t>(std::size_t(TBitmap::StrideFor(3, 24)) * 2, 0x5A));
+    return b;
+}
+
 std::string outcomeOf(const fs::path& file, TBitmap& b)
 {
     std::ostringstream line;
@@ -145,31 +155,32 @@ TEST(BmpSuite, EveryFileLoadsOrFailsCleanlyAsRecorded)
         << "outcomes changed; if intended, rerun with VORLANE_UPDATE_OUTCOMES=1 and commit the list";
 }
 
-TEST(BmpSuite, TruncatedAndMutatedGoodFilesNeverCrash)
+// A good file cut anywhere is refused and the image it would have replaced kept, or it shows an
+// image of the whole file's size (black where its rows are missing). Altered files are the BMP
+// fuzz target's job; it starts from this suite.
+TEST(BmpSuite, CutGoodFilesAreRefusedOrKeepTheirSize)
 {
     const auto files = suiteFiles("g");
     if (files.empty())
         GTEST_SKIP() << "conformance suite not found at " << kSuite;
     for (const fs::path& f : files) {
+        SCOPED_TRACE(f.filename().string());
         const auto bytes = test::readFile(f);
-        auto attempt = [&](std::span<const std::uint8_t> data) {
-            TBitmap b;
+        TBitmap whole;
+        readBmp(bytes, whole);
+        // Every cut inside the headers and masks, then a cut every 29 bytes; none at 0, since an
+        // empty file is an empty image.
+        for (std::size_t n = 1; n < bytes.size(); n += n < 160 ? 1 : 29) {
+            TBitmap b = marker();
             try {
-                readBmp(data, b, BmpReadLimits{64u << 20});
-                if (std::int64_t(b.Width()) * b.Height() <= 65536)
-                    (void)argbOf(b);
+                readBmp(std::span(bytes.data(), n), b, BmpReadLimits{64u << 20});
             } catch (const Exception&) {
+                EXPECT_EQ(argbOf(b), argbOf(marker())) << "cut at " << n;
+                EXPECT_EQ(b.Width(), 3) << "cut at " << n;
+                continue;
             }
-        };
-        // Every cut inside the headers and masks, then a cut every 29 bytes.
-        for (std::size_t n = 0; n < bytes.size(); n += n < 160 ? 1 : 29)
-            attempt(std::span(bytes.data(), n));
-        std::vector<std::uint8_t> m = bytes;
-        for (std::size_t i = 0; i < std::min<std::size_t>(bytes.size(), 70); ++i)
-            for (std::uint8_t v : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
-                m[i] = v;
-                attempt(m);
-                m[i] = bytes[i];
-            }
+            EXPECT_EQ(b.Width(), whole.Width()) << "cut at " << n;
+            EXPECT_EQ(b.Height(), whole.Height()) << "cut at " << n;
+        }
     }
 }

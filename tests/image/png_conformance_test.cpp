@@ -1,7 +1,7 @@
 // Runs the PNG reader over the external PNG conformance suite: every good file must decode to its
-// reference pixels, every corrupt one must be refused, cut or altered files must never crash or
-// show a different image, and the outcome of every file is pinned in
-// data/png-conformance-outcomes.txt so a change of behaviour shows.
+// reference pixels, every corrupt or cut one must be refused with the old image kept, and the
+// outcome of every file is pinned in data/png-conformance-outcomes.txt so a change of behaviour
+// shows.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -222,8 +222,8 @@ TEST(PngSuite, EveryFileReadsOrFailsAsRecorded)
 
 // A file cut anywhere up to its end chunk is refused and the old image kept. Only the end chunk's
 // CRC goes unchecked (it is the same for every file), so a cut inside it still shows the whole
-// image. Altered header fields read or fail, never crash.
-TEST(PngSuite, CutAndAlteredGoodFilesAreRefusedOrReadSafely)
+// image. Altered files are the PNG fuzz target's job; it starts from this suite.
+TEST(PngSuite, CutGoodFilesAreRefusedAndTheImageKept)
 {
     if (!suitePresent())
         GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
@@ -245,25 +245,6 @@ TEST(PngSuite, CutAndAlteredGoodFilesAreRefusedOrReadSafely)
                 EXPECT_EQ(rgbaOf(b), rgbaOf(whole)) << "cut at " << n;
             }
         }
-        // Header fields altered with the header's CRC made right again, so the reader sees them;
-        // the basic files cover every colour type, depth and interlace.
-        if (f.name.rfind("bas", 0) != 0)
-            continue;
-        Bytes m = file;
-        for (std::size_t i = 16; i < 29; ++i)
-            for (std::uint8_t v : {0x00, 0x01, 0x03, 0x7F, 0x80, 0xFF}) {
-                m[i] = v;
-                const std::uint32_t crc = std::uint32_t(crc32(0, m.data() + 12, 17));
-                for (int k = 0; k < 4; ++k)
-                    m[29 + std::size_t(k)] = std::uint8_t(crc >> (24 - 8 * k));
-                TBitmap b;
-                try {
-                    readPng(m, b);
-                } catch (const EInvalidGraphic&) {
-                } catch (const EOutOfMemory&) {
-                }
-                m = file;
-            }
     }
 }
 
