@@ -363,6 +363,8 @@ TEST(GameFormats, EveryCutOfAPakIsRefused)
     }
 }
 
+// The size check both front ends make before writing, and the encoder's own refusal: the message
+// names the kind, the size it needs and the size the image has; nothing is written or converted.
 TEST(GameFormats, SizeMismatchNamesKindNeededAndActualSize)
 {
     struct Case {
@@ -370,29 +372,38 @@ TEST(GameFormats, SizeMismatchNamesKindNeededAndActualSize)
         int width, height;
         std::optional<std::string> message;
     };
+    const std::string screens =
+        "A screen STR must be 640 pixels wide and a whole number of 640 x 480 screens high (480, 960, ... rows); "
+        "this image is ";
     const Case cases[] = {
         {ikLogoPak, 640, 480, "A logo PAK must be 512 x 256 pixels; this image is 640 x 480."},
+        {ikLogoRaw, 640, 480, "A logo RAW must be 512 x 256 pixels; this image is 640 x 480."},
         {ikLogoRaw, 256, 256, "A logo RAW must be 512 x 256 pixels; this image is 256 x 256."},
         {ikSkyRaw, 512, 256, "A sky RAW must be 256 x 256 pixels; this image is 512 x 256."},
         {ikFontPc, 256, 255, "A font PC must be 256 x 256 pixels; this image is 256 x 255."},
-        {ikScreenStr, 320, 480,
-         "A screen STR must be 640 pixels wide and a whole number of 640 x 480 screens high (480, 960, ... "
-         "rows); this image is 320 x 480."},
-        {ikScreenStr, 640, 7,
-         "A screen STR must be 640 pixels wide and a whole number of 640 x 480 screens high (480, 960, ... "
-         "rows); this image is 640 x 7."},
+        {ikScreenStr, 320, 480, screens + "320 x 480."},
+        {ikScreenStr, 641, 480, screens + "641 x 480."},
+        {ikScreenStr, 640, 7, screens + "640 x 7."},
+        {ikScreenStr, 640, 240, screens + "640 x 240."},
+        {ikScreenStr, 640, 500, screens + "640 x 500."},
         {ikScreenStr, 640, 480, std::nullopt},
+        {ikScreenStr, 640, 960, std::nullopt},
+        {ikLogoPak, 512, 256, std::nullopt},
         {ikLogoRaw, 512, 256, std::nullopt},
         {ikBmp, 3, 5, std::nullopt},
+        {ikPng, 3, 7, std::nullopt},
+        // An empty image has no size to check; the front ends refuse it themselves.
         {ikLogoPak, 0, 0, std::nullopt},
         {ikFontPc, 0, 9, std::nullopt},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(imageKindInfo(c.kind).name) + ": " + std::to_string(c.width) + " x " +
+                     std::to_string(c.height));
         TBitmap bitmap;
         bitmap.SetWidth(c.width);
         bitmap.SetHeight(c.height);
         bitmap.SetBitDepth(bd24Bit);
-        EXPECT_EQ(sizeMismatch(c.kind, bitmap), c.message) << c.width << " x " << c.height;
+        EXPECT_EQ(sizeMismatch(c.kind, bitmap), c.message);
         if (c.message) {
             const Bytes before = packed(bitmap);
             try {
