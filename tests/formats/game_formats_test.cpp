@@ -74,17 +74,6 @@ Outcome outcomeOf(TImageKind kind, const Bytes& file, TBitmap& bitmap)
     }
 }
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        path = std::filesystem::temp_directory_path() /
-               ("vorlane-formats-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
-                std::to_string(std::rand()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 } // namespace
 
@@ -498,11 +487,11 @@ TEST(GameFormats, FilesAndProgressStepsPerKind)
         {ikSkyRaw, noise(196608, 13), {S::FileRead, S::Swapped, S::Shaped, S::Transferred},
          {S::Packed, S::Swapped, S::Written}},
     };
-    TempDir dir;
+    test::TemporaryFolder dir("vorlane-formats-");
     for (const Case& c : cases) {
         SCOPED_TRACE(imageKindInfo(c.kind).name);
-        const auto in = dir.path / ("in" + std::string(imageKindInfo(c.kind).extension));
-        const auto out = dir.path / ("out" + std::string(imageKindInfo(c.kind).extension));
+        const auto in = dir.path() / ("in" + std::string(imageKindInfo(c.kind).extension));
+        const auto out = dir.path() / ("out" + std::string(imageKindInfo(c.kind).extension));
         test::writeFile(in, c.file);
         TBitmap bitmap;
         Steps steps;
@@ -519,7 +508,7 @@ TEST(GameFormats, FilesAndProgressStepsPerKind)
     }
 
     // A load that fails reports no step past the failure.
-    const auto bad = dir.path / "bad.pak";
+    const auto bad = dir.path() / "bad.pak";
     std::ofstream(bad, std::ios::binary).write("\0\0\6\0xyz", 7);
     TBitmap bitmap;
     Steps steps;

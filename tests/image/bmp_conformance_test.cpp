@@ -84,16 +84,6 @@ std::vector<fs::path> referencesFor(const fs::path& bmp)
     return refs;
 }
 
-// A small image the refused cuts must leave in place.
-TBitmap marker()
-{
-    TBitmap b;
-    BitmapFormat f;
-    f.bitsPerPixel = 24;
-    b.Assign(3, 2, f, std::vector<std::uint8_t>(std::size_t(TBitmap::StrideFor(3, 24)) * 2, 0x5A));
-    return b;
-}
-
 std::string outcomeOf(const fs::path& file, TBitmap& b)
 {
     std::ostringstream line;
@@ -171,11 +161,11 @@ TEST(BmpSuite, CutGoodFilesAreRefusedOrKeepTheirSize)
         // Every cut inside the headers and masks, then a cut every 29 bytes; none at 0, since an
         // empty file is an empty image.
         for (std::size_t n = 1; n < bytes.size(); n += n < 160 ? 1 : 29) {
-            TBitmap b = marker();
+            TBitmap b = test::markerImage();
             try {
                 readBmp(std::span(bytes.data(), n), b, BmpReadLimits{64u << 20});
             } catch (const Exception&) {
-                EXPECT_EQ(argbOf(b), argbOf(marker())) << "cut at " << n;
+                EXPECT_EQ(argbOf(b), argbOf(test::markerImage())) << "cut at " << n;
                 EXPECT_EQ(b.Width(), 3) << "cut at " << n;
                 continue;
             }

@@ -120,16 +120,6 @@ const char* errorClass(const Exception& e)
     return "Exception";
 }
 
-// A small image the failed reads must leave in place.
-TBitmap marker()
-{
-    TBitmap b;
-    BitmapFormat f;
-    f.bitsPerPixel = 24;
-    b.Assign(3, 2, f, Bytes(std::size_t(TBitmap::StrideFor(3, 24)) * 2, 0x5A));
-    return b;
-}
-
 } // namespace
 
 TEST(PngSuite, GoodFilesDecodeToTheirReferencePixels)
@@ -166,7 +156,7 @@ TEST(PngSuite, CorruptFilesAreRefusedAndTheImageKept)
         if (f.good)
             continue;
         SCOPED_TRACE(f.name);
-        TBitmap b = marker();
+        TBitmap b = test::markerImage();
         try {
             readPng(test::readFile(kSuite / "png" / f.name), b);
             ADD_FAILURE() << "a corrupt file was read";
@@ -175,7 +165,7 @@ TEST(PngSuite, CorruptFilesAreRefusedAndTheImageKept)
         }
         EXPECT_EQ(b.Width(), 3);
         EXPECT_EQ(b.Height(), 2);
-        EXPECT_EQ(rgbaOf(b), rgbaOf(marker()));
+        EXPECT_EQ(rgbaOf(b), rgbaOf(test::markerImage()));
     }
 }
 
@@ -236,7 +226,7 @@ TEST(PngSuite, CutGoodFilesAreRefusedAndTheImageKept)
         TBitmap whole;
         readPng(file, whole);
         for (std::size_t n = 1; n < file.size(); n += n < 100 || n + 40 > dataEnd ? 1 : 13) {
-            TBitmap b = marker();
+            TBitmap b = test::markerImage();
             if (n < file.size() - 4) {
                 EXPECT_THROW(readPng(std::span(file.data(), n), b), EInvalidGraphic) << "cut at " << n;
                 EXPECT_EQ(b.Width(), 3) << "cut at " << n;
