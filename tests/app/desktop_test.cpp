@@ -92,7 +92,7 @@ TEST(StartupFile, FirstPlainArgumentAsAFullName)
 
 TEST_F(DesktopTest, AFileNamedAtStartOpensAsIfChosenInTheDialog)
 {
-    const QString logo = write("Title.PAK", test::pakFile(test::logoRaw(), kLogoPayloadBytes));
+    const QString logo = write("Title.PAK", test::logoPak(test::logoRaw()));
     const QString badRaw = write("short.raw", Bytes(1000, 7));
     const QString notes = write("notes.txt", Bytes(10, 'x'));
     struct Case {

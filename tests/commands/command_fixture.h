@@ -7,19 +7,19 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 #include "app/window_fit.h"
 #include "image/bitmap.h"
 #include "image/image_kinds.h"
 #include "tests/app/gui_test_support.h"
+#include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 
 namespace vorlane {
 
@@ -35,65 +35,47 @@ namespace test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Bytes that differ from place to place, so a misplaced row or a swapped channel shows.
-inline Bytes patternBytes(std::size_t size, std::uint32_t seed)
-{
-    Bytes bytes(size);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(x >> 16);
-    }
-    return bytes;
-}
+// The byte and file helpers every test program shares.
+using ::test::head;
+using ::test::pakFile;
+using ::test::readFile;
+using ::test::swapped;
+using ::test::writeFile;
+using ::test::zlibInflated;
+using ::test::zlibStream;
 
+// Noise, with the top-left pixel pure red so a swapped channel shows at once.
 inline Bytes logoRaw()
 {
-    Bytes bytes = patternBytes(kLogoPayloadBytes, 1);
-    bytes[0] = 0xFF;  // top-left pixel pure red
+    Bytes bytes = noise(kLogoPayloadBytes, 1);
+    bytes[0] = 0xFF;
     bytes[1] = 0x00;
     bytes[2] = 0x00;
     return bytes;
 }
-inline Bytes skyRaw() { return patternBytes(kSkyPayloadBytes, 2); }
-inline Bytes fontPc() { return patternBytes(kFontPayloadBytes, 3); }  // alpha bytes of every value
+inline Bytes skyRaw() { return noise(kSkyPayloadBytes, 2); }
+inline Bytes fontPc() { return noise(kFontPayloadBytes, 3); }  // alpha bytes of every value
 // Screens whose words use bit 15 too.
-inline Bytes screenStr(int screens) { return patternBytes(std::size_t{kScreenRowBytes} * 480 * screens, 4); }
+inline Bytes screenStr(int screens) { return noise(std::size_t{kScreenRowBytes} * 480 * screens, 4); }
 
-inline Bytes zlibStream(const Bytes& payload)
+// A logo PAK: the size field of a whole logo, then `payload` compressed (a shorter payload makes
+// a stream that ends before the logo does).
+inline Bytes logoPak(const Bytes& payload) { return pakFile(kLogoPayloadBytes, zlibStream(payload)); }
+
+// The files the tests write, by the QString names the window uses.
+inline std::filesystem::path pathOf(const QString& name)
 {
-    uLongf size = compressBound(static_cast<uLong>(payload.size()));
-    Bytes stream(size);
-    EXPECT_EQ(compress2(stream.data(), &size, payload.data(), static_cast<uLong>(payload.size()), 9), Z_OK);
-    stream.resize(size);
-    return stream;
+    return std::filesystem::path(name.toStdU16String());
 }
+inline Bytes readFile(const QString& path) { return readFile(pathOf(path)); }
 
-inline Bytes pakFile(const Bytes& payload, std::uint32_t sizeField)
-{
-    Bytes file = {static_cast<std::uint8_t>(sizeField), static_cast<std::uint8_t>(sizeField >> 8),
-                  static_cast<std::uint8_t>(sizeField >> 16), static_cast<std::uint8_t>(sizeField >> 24)};
-    const Bytes stream = zlibStream(payload);
-    file.insert(file.end(), stream.begin(), stream.end());
-    return file;
-}
-
-inline Bytes inflateAll(const Bytes& stream, std::size_t expected)
-{
-    Bytes out(expected + 16);
-    uLongf size = static_cast<uLongf>(out.size());
-    EXPECT_EQ(uncompress(out.data(), &size, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
-    out.resize(size);
-    return out;
-}
-
-// A 24-bit BMP of the given size, pixels from the pattern.
+// A 24-bit BMP of the given size, pixels of noise.
 inline Bytes bmp24(int width, int height, std::uint32_t seed)
 {
     BitmapFormat format;
     format.bitsPerPixel = 24;
     TBitmap bitmap;
-    bitmap.Assign(width, height, format, patternBytes(TBitmap::StrideFor(width, 24) * height, seed));
+    bitmap.Assign(width, height, format, noise(TBitmap::StrideFor(width, 24) * height, seed));
     return bitmap.SaveToBmpBytes();
 }
 
@@ -105,23 +87,6 @@ inline Bytes packedRows(TBitmap& bitmap)
     for (int r = 0; r < bitmap.Height(); ++r)
         bytes.insert(bytes.end(), bitmap.ScanRow(r), bitmap.ScanRow(r) + row);
     return bytes;
-}
-
-// The file order of 24-bit game pixels (red, green, blue) from a bitmap's blue, green, red.
-inline Bytes swapped(Bytes bytes)
-{
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-        std::swap(bytes[i], bytes[i + 2]);
-    return bytes;
-}
-
-inline Bytes readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray data = file.readAll();
-    return Bytes(data.begin(), data.end());
 }
 
 // Records each value the gauge paints, once per change.
@@ -174,9 +139,7 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
     QString write(const QString& name, const Bytes& bytes) const
     {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        writeFile(pathOf(path(name)), bytes);
         return path(name);
     }
 

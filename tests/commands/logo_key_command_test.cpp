@@ -130,7 +130,7 @@ TEST_F(LogoKeyCommandTest, APictureWithAlphaSavedAsALogoBecomesTheLogoOfItsKey)
     if (!kindSupported(ikPng))
         GTEST_SKIP() << "no PNG support in this build";
     // Transparent white on the left half, opaque black and colours on the right.
-    Bytes pixels = test::patternBytes(std::size_t(512) * 256 * 4, 4);
+    Bytes pixels = noise(std::size_t(512) * 256 * 4, 4);
     for (std::size_t i = 0; i < std::size_t(512) * 256; ++i) {
         std::uint8_t* p = pixels.data() + 4 * i;
         if (i % 512 < 256) {
@@ -158,7 +158,7 @@ TEST_F(LogoKeyCommandTest, APictureWithAlphaSavedAsALogoBecomesTheLogoOfItsKey)
         const Bytes payload = encodeImage(ikLogoRaw, keyedForWriting(ikLogoRaw, expected, key, unused));
         const Bytes file = test::readFile(path(QString("out/") + name));
         ASSERT_GT(file.size(), 4u);
-        EXPECT_TRUE(test::inflateAll(Bytes(file.begin() + 4, file.end()), kLogoPayloadBytes) == payload);
+        EXPECT_TRUE(test::zlibInflated(Bytes(file.begin() + 4, file.end()), kLogoPayloadBytes) == payload);
         EXPECT_EQ(payload[0], key == LogoKey::Magenta ? 255 : 0);       // transparent white is the key
         EXPECT_EQ(payload[3 * 256], key == LogoKey::Black ? 1 : 0);     // opaque black stays visible
         // The window shows the logo as written, carrying its key.

@@ -43,9 +43,9 @@ TEST_F(OpenCommandTest, OpensEveryKind)
     const OpenCase cases[] = {
         {"logo.raw", logo, ikLogoRaw, {512, 256}, bd24Bit, test::swapped(logo), {0, 10, 25, 50, 100}},
         {"SKY.RAW", sky, ikSkyRaw, {256, 256}, bd24Bit, test::swapped(sky), {0, 10, 25, 50, 100}},
-        {"Title.Pak", test::pakFile(logo, kLogoPayloadBytes), ikLogoPak, {512, 256}, bd24Bit, test::swapped(logo),
+        {"Title.Pak", test::logoPak(logo), ikLogoPak, {512, 256}, bd24Bit, test::swapped(logo),
          {0, 10, 20, 40, 60, 100}},
-        {"short.pak", test::pakFile(halfLogo, kLogoPayloadBytes), ikLogoPak, {512, 256}, bd24Bit, halfLogoShown,
+        {"short.pak", test::logoPak(halfLogo), ikLogoPak, {512, 256}, bd24Bit, halfLogoShown,
          {0, 10, 20, 40, 60, 100}, " ends early: 196608 of 393216 bytes; the rest is black"},
         {"screens.str", screens, ikScreenStr, {640, 960}, bd15Bit, screens, {0, 10, 25, 60, 100}},
         {"tail.str", screensWithTail, ikScreenStr, {640, 480}, bd15Bit, test::screenStr(1), {0, 10, 25, 60, 100}},
@@ -90,9 +90,9 @@ TEST_F(OpenCommandTest, FilesThatEndEarlySaySoInTheStatusBar)
         const char* status;
     };
     const Case cases[] = {
-        {"short.pc", test::patternBytes(100000, 3),
+        {"short.pc", noise(100000, 3),
          " ends early: 100000 of 262144 bytes; the rest is black"},
-        {"short.pak", test::pakFile(test::patternBytes(200000, 6), kLogoPayloadBytes),
+        {"short.pak", test::logoPak(noise(200000, 6)),
          " ends early: 200000 of 393216 bytes; the rest is black"},
         {"cut.bmp", Bytes(picture.begin(), picture.begin() + 54 + 1000),
          " ends early: 1000 of 393216 bytes; the rest is black"},
@@ -132,7 +132,7 @@ TEST_F(OpenCommandTest, NextRunPresetsNameAndFilterFromTheCurrentFile)
         int filterIndex;
     };
     const Preset presets[] = {
-        {"Title.PAK", test::pakFile(test::logoRaw(), kLogoPayloadBytes), 4},
+        {"Title.PAK", test::logoPak(test::logoRaw()), 4},
         {"sky.raw", test::skyRaw(), 3},  // the logo entry, whatever the RAW's size
         {"shot.Bmp", test::bmp24(2, 2, 1), 2},
         {"all.str", test::screenStr(1), 5},
@@ -146,11 +146,6 @@ TEST_F(OpenCommandTest, NextRunPresetsNameAndFilterFromTheCurrentFile)
         open("");
         EXPECT_EQ(openPresets.back(), qMakePair(file, p.filterIndex));
     }
-}
-
-Bytes head(const Bytes& bytes, std::size_t count)
-{
-    return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(count, bytes.size())));
 }
 
 TEST_F(OpenCommandTest, WrongSizeRawIsRefusedButBecomesTheCurrentFile)
@@ -225,7 +220,7 @@ TEST_F(OpenCommandTest, FailedLoadsAreReportedAndChangeNothingOnScreen)
     form.move(10, 20);
     const QRect before = form.frameGeometry();
 
-    Bytes corruptStream = test::pakFile(test::logoRaw(), kLogoPayloadBytes);
+    Bytes corruptStream = test::logoPak(test::logoRaw());
     corruptStream[10] ^= 0xFF;
     corruptStream[11] ^= 0x55;
     struct Failure {
@@ -236,13 +231,13 @@ TEST_F(OpenCommandTest, FailedLoadsAreReportedAndChangeNothingOnScreen)
         const char* messagePart;
     };
     const Failure failures[] = {
-        {"gone.pak", test::pakFile(test::logoRaw(), kLogoPayloadBytes), true, 10, "gone.pak"},
+        {"gone.pak", test::logoPak(test::logoRaw()), true, 10, "gone.pak"},
         {"gone.raw", test::logoRaw(), true, 100, "gone.raw"},  // the size probe fails: no loader ran
         {"gone.bmp", test::bmp24(4, 4, 1), true, 60, "gone.bmp"},
         // The described text stays as the reason, after what was being done and before what it means.
         {"corrupt.pak", corruptStream, false, 10, "as a logo PAK file. Error. The file is damaged: "},
         {"stub.pak", Bytes{0, 0, 6, 0}, false, 10, "as a logo PAK file. Error. The file is cut short: "},
-        {"cut.pak", head(test::pakFile(test::logoRaw(), kLogoPayloadBytes), 300), false, 10,
+        {"cut.pak", test::head(test::logoPak(test::logoRaw()), 300), false, 10,
          "ZLib error: target buffer may be too small. The file is cut short: "},
         {"bad.bmp", Bytes{'X', 'Y', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, false, 60,
          "as a BMP file. Bitmap image is not valid."},

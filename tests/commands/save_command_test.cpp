@@ -68,7 +68,7 @@ TEST_F(SaveCommandTest, SavesEveryKindAndGameFilesComeBackIdentical)
             EXPECT_EQ(le32(written, 0), kLogoPayloadBytes);
             EXPECT_EQ(written[4], 0x78);
             EXPECT_EQ(written[5], 0xDA);
-            EXPECT_TRUE(test::inflateAll(Bytes(written.begin() + 4, written.end()), kLogoPayloadBytes) == logo);
+            EXPECT_TRUE(test::zlibInflated(Bytes(written.begin() + 4, written.end()), kLogoPayloadBytes) == logo);
         } else {
             ASSERT_EQ(written.size(), c.length);
             EXPECT_EQ(written[0], 'B');
@@ -110,7 +110,7 @@ TEST_F(SaveCommandTest, BmpToEveryGameKindAndBack)
         const Bytes game = test::readFile(path(c.gameFile));
         EXPECT_EQ(form.WorkingBitmap().BitDepth(), c.depth);
         if (c.gameLength == 0) {
-            EXPECT_TRUE(test::inflateAll(Bytes(game.begin() + 4, game.end()), kLogoPayloadBytes) == test::swapped(rows));
+            EXPECT_TRUE(test::zlibInflated(Bytes(game.begin() + 4, game.end()), kLogoPayloadBytes) == test::swapped(rows));
         } else {
             EXPECT_EQ(game.size(), c.gameLength);
             EXPECT_TRUE(game == (c.depth == bd24Bit ? test::swapped(rows) : rows));

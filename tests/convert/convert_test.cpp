@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/convert/convert_support.h"
+#include "tests/support/test_files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
 #include "image/bitmap.h"
@@ -445,16 +445,38 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwo)
     EXPECT_FALSE(fs::exists(at("out")));
 }
 
+// The help is compared whole with the committed text of a build with PNG support on a system whose
+// shell expands wildcards. The Windows build adds its wildcard note before the exit status; a
+// build without PNG names fewer kinds and says why, so only that is checked there.
 TEST_F(ConvertTest, HelpAndVersion)
 {
     RunResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vorlane-convert", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
     RunResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     // A build without PNG says so where users look.
     EXPECT_EQ(version.out, kindSupported(ikPng) ? "vorlane-convert 2.0.0\n" : "vorlane-convert 2.0.0 (without PNG)\n");
-    EXPECT_EQ(help.out.find("no PNG support") == std::string::npos, kindSupported(ikPng)) << help.out;
+
+    std::string shown = help.out;
+    if (commandLineHabits().programExpandsWildcards) {
+        const std::string note =
+            "\nNames may hold the wildcards * and ?; a pattern that matches no file is an error.\n\nExit status:";
+        const std::size_t at = shown.find(note);
+        ASSERT_NE(at, std::string::npos) << shown;
+        shown.erase(at, note.size() - std::string("\nExit status:").size());
+    }
+    if (!kindSupported(ikPng)) {
+        EXPECT_NE(shown.find("(This build has no PNG support.)"), std::string::npos) << shown;
+        GTEST_SKIP() << "the committed help is a PNG build's";
+    }
+    const fs::path golden = fs::path(VORLANE_TEST_DATA_DIR) / "help.txt";
+    if (std::getenv("VORLANE_UPDATE_OUTCOMES")) {
+        std::ofstream(golden, std::ios::binary) << shown;
+        return;
+    }
+    EXPECT_EQ(shown, test::readText(golden))
+        << "the help changed; if intended, rerun with VORLANE_UPDATE_OUTCOMES=1 and commit " << golden;
 }
 
 // Names as a user types them at a prompt: relative to the working folder, replacing files that
@@ -501,8 +523,7 @@ TEST_F(ConvertTest, NamesAsUsersTypeThemReplaceFilesAndExpandWildcards)
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("no file matches \"nothing*.raw\""), std::string::npos) << none.err;
     EXPECT_EQ(help.status, 0) << help.err;
-    EXPECT_EQ(help.out.rfind("Usage: vorlane-convert", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("wildcards"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out, run({"--help"}).out);
 
     // A read-only file is still refused, and kept.
     writeFile(at("locked.bmp"), {'o', 'l', 'd'});

@@ -9,7 +9,7 @@
 
 #include "image/image_files.h"
 #include "image/logo_key.h"
-#include "tests/convert/convert_support.h"
+#include "tests/support/test_files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
 

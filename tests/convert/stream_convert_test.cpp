@@ -15,7 +15,7 @@
 #include "image/image_files.h"
 #include "image/image_kinds.h"
 #include "tests/image/bmp_builder.h"
-#include "tests/convert/convert_support.h"
+#include "tests/support/test_files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
 

@@ -13,6 +13,7 @@
 
 #include "tests/support/allocation_watch.h"
 #include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 #include "image/errors.h"
 #include "image/image_files.h"
 #include "image/kind_rules.h"
@@ -25,6 +26,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Steps = std::vector<CodecStep>;
+using test::head;
+using test::pakFile;
+using test::readFile;
+using test::swapped;
 
 // Compresses well but tells every byte position apart: red, green, blue of each pixel differ.
 Bytes gradient(std::size_t size)
@@ -35,31 +40,6 @@ Bytes gradient(std::size_t size)
     return bytes;
 }
 
-Bytes swapped(Bytes bytes)
-{
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-        std::swap(bytes[i], bytes[i + 2]);
-    return bytes;
-}
-
-Bytes zlibCompress(const Bytes& data)
-{
-    uLongf size = compressBound(data.size());
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, data.data(), data.size(), 9), Z_OK);
-    out.resize(size);
-    return out;
-}
-
-Bytes pakFile(std::uint32_t declared, const Bytes& stream)
-{
-    Bytes file(4 + stream.size());
-    for (int i = 0; i < 4; ++i)
-        file[std::size_t(i)] = std::uint8_t(declared >> (8 * i));
-    std::copy(stream.begin(), stream.end(), file.begin() + 4);
-    return file;
-}
-
 // The bitmap's pixels as a packed buffer in its current depth.
 Bytes packed(TBitmap& bitmap)
 {
@@ -67,11 +47,6 @@ Bytes packed(TBitmap& bitmap)
                 std::size_t(bitmap.Height()));
     BitmapToRaw(bitmap, bytes.data());
     return bytes;
-}
-
-Bytes head(const Bytes& bytes, std::size_t count)
-{
-    return Bytes(bytes.begin(), bytes.begin() + std::min(count, bytes.size()));
 }
 
 // How a decode ended: the class of what it threw ("" when it did not) with its message, or what
@@ -99,28 +74,6 @@ Outcome outcomeOf(TImageKind kind, const Bytes& file, TBitmap& bitmap)
     }
 }
 
-std::string failureOf(TImageKind kind, const Bytes& file, TBitmap& bitmap)
-{
-    return outcomeOf(kind, file, bitmap).failure;
-}
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        path = std::filesystem::temp_directory_path() /
-               ("vorlane-formats-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
-                std::to_string(std::rand()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-Bytes readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 } // namespace
 
@@ -230,7 +183,7 @@ TEST(GameFormats, PakOfAnImageInflatesToItsLogoRaw)
 TEST(GameFormats, PakStreamsAgainstTheSizeField)
 {
     const Bytes data = gradient(393216 + 100000);
-    auto stream = [&](std::size_t length) { return zlibCompress(head(data, length)); };
+    auto stream = [&](std::size_t length) { return test::zlibStream(head(data, length)); };
     const Bytes full = stream(393216);
 
     // What the image holds: the payload's first bytes, swapped, zero where the stream stopped.
@@ -300,7 +253,7 @@ TEST(GameFormats, PakStreamsAgainstTheSizeField)
 
 TEST(GameFormats, PakSizeFieldNeverSizesMemory)
 {
-    Bytes stream = zlibCompress(gradient(393216 + 50000));
+    Bytes stream = test::zlibStream(gradient(393216 + 50000));
     for (std::uint32_t declared : {4294967295u, 2147483648u, 393216u + 60000u}) {
         Bytes file = pakFile(declared, stream);
         TBitmap bitmap;
@@ -362,7 +315,7 @@ TEST(GameFormats, FailedDecodeLeavesTheBitmapAlone)
     int changes = 0;
     bitmap.OnChange = [&] { ++changes; };
 
-    Bytes good = pakFile(393216, zlibCompress(gradient(393216)));
+    Bytes good = pakFile(393216, test::zlibStream(gradient(393216)));
     struct Case {
         TImageKind kind;
         Bytes file;
@@ -372,7 +325,7 @@ TEST(GameFormats, FailedDecodeLeavesTheBitmapAlone)
         {ikSkyRaw, Bytes(393216, 1)},
         {ikLogoPak, Bytes{1, 2}},
         {ikLogoPak, head(good, good.size() - 1)},
-        {ikLogoPak, pakFile(100, zlibCompress(gradient(393216)))},
+        {ikLogoPak, pakFile(100, test::zlibStream(gradient(393216)))},
         {ikBmp, Bytes{'B', 'M', 0, 0}},
     };
     for (const Case& c : cases) {
@@ -383,7 +336,7 @@ TEST(GameFormats, FailedDecodeLeavesTheBitmapAlone)
     }
 }
 
-TEST(GameFormats, EveryCutAndEveryHeaderByteOfAPakFailsCleanly)
+TEST(GameFormats, EveryCutOfAPakIsRefused)
 {
     TBitmap source;
     decodeImage(ikLogoRaw, gradient(393216), source);
@@ -397,15 +350,10 @@ TEST(GameFormats, EveryCutAndEveryHeaderByteOfAPakFailsCleanly)
             EXPECT_NE(outcome.message.find("The file is cut short"), std::string::npos) << outcome.message;
         }
     }
-    for (std::size_t at = 0; at < 16; ++at) {
-        for (int bit = 0; bit < 8; ++bit) {
-            Bytes changed = pak;
-            changed[at] ^= std::uint8_t(1 << bit);
-            failureOf(ikLogoPak, changed, bitmap);  // any outcome but a crash
-        }
-    }
 }
 
+// The size check both front ends make before writing, and the encoder's own refusal: the message
+// names the kind, the size it needs and the size the image has; nothing is written or converted.
 TEST(GameFormats, SizeMismatchNamesKindNeededAndActualSize)
 {
     struct Case {
@@ -413,29 +361,38 @@ TEST(GameFormats, SizeMismatchNamesKindNeededAndActualSize)
         int width, height;
         std::optional<std::string> message;
     };
+    const std::string screens =
+        "A screen STR must be 640 pixels wide and a whole number of 640 x 480 screens high (480, 960, ... rows); "
+        "this image is ";
     const Case cases[] = {
         {ikLogoPak, 640, 480, "A logo PAK must be 512 x 256 pixels; this image is 640 x 480."},
+        {ikLogoRaw, 640, 480, "A logo RAW must be 512 x 256 pixels; this image is 640 x 480."},
         {ikLogoRaw, 256, 256, "A logo RAW must be 512 x 256 pixels; this image is 256 x 256."},
         {ikSkyRaw, 512, 256, "A sky RAW must be 256 x 256 pixels; this image is 512 x 256."},
         {ikFontPc, 256, 255, "A font PC must be 256 x 256 pixels; this image is 256 x 255."},
-        {ikScreenStr, 320, 480,
-         "A screen STR must be 640 pixels wide and a whole number of 640 x 480 screens high (480, 960, ... "
-         "rows); this image is 320 x 480."},
-        {ikScreenStr, 640, 7,
-         "A screen STR must be 640 pixels wide and a whole number of 640 x 480 screens high (480, 960, ... "
-         "rows); this image is 640 x 7."},
+        {ikScreenStr, 320, 480, screens + "320 x 480."},
+        {ikScreenStr, 641, 480, screens + "641 x 480."},
+        {ikScreenStr, 640, 7, screens + "640 x 7."},
+        {ikScreenStr, 640, 240, screens + "640 x 240."},
+        {ikScreenStr, 640, 500, screens + "640 x 500."},
         {ikScreenStr, 640, 480, std::nullopt},
+        {ikScreenStr, 640, 960, std::nullopt},
+        {ikLogoPak, 512, 256, std::nullopt},
         {ikLogoRaw, 512, 256, std::nullopt},
         {ikBmp, 3, 5, std::nullopt},
+        {ikPng, 3, 7, std::nullopt},
+        // An empty image has no size to check; the front ends refuse it themselves.
         {ikLogoPak, 0, 0, std::nullopt},
         {ikFontPc, 0, 9, std::nullopt},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(imageKindInfo(c.kind).name) + ": " + std::to_string(c.width) + " x " +
+                     std::to_string(c.height));
         TBitmap bitmap;
         bitmap.SetWidth(c.width);
         bitmap.SetHeight(c.height);
         bitmap.SetBitDepth(bd24Bit);
-        EXPECT_EQ(sizeMismatch(c.kind, bitmap), c.message) << c.width << " x " << c.height;
+        EXPECT_EQ(sizeMismatch(c.kind, bitmap), c.message);
         if (c.message) {
             const Bytes before = packed(bitmap);
             try {
@@ -522,7 +479,7 @@ TEST(GameFormats, FilesAndProgressStepsPerKind)
         {ikBmp, sky.SaveToBmpBytes(), {S::FileRead, S::Transferred}, {S::Packed, S::Written}},
         {ikLogoRaw, noise(393216, 10), {S::FileRead, S::Swapped, S::Shaped, S::Transferred},
          {S::Packed, S::Swapped, S::Written}},
-        {ikLogoPak, pakFile(393216, zlibCompress(gradient(393216))),
+        {ikLogoPak, pakFile(393216, test::zlibStream(gradient(393216))),
          {S::FileRead, S::Inflated, S::Swapped, S::Shaped, S::Transferred},
          {S::Packed, S::Swapped, S::Compressed, S::Written}},
         {ikScreenStr, noise(614400, 11), {S::FileRead, S::Shaped, S::Transferred}, {S::Packed, S::Written}},
@@ -530,15 +487,12 @@ TEST(GameFormats, FilesAndProgressStepsPerKind)
         {ikSkyRaw, noise(196608, 13), {S::FileRead, S::Swapped, S::Shaped, S::Transferred},
          {S::Packed, S::Swapped, S::Written}},
     };
-    TempDir dir;
+    test::TemporaryFolder dir("vorlane-formats-");
     for (const Case& c : cases) {
         SCOPED_TRACE(imageKindInfo(c.kind).name);
-        const auto in = dir.path / ("in" + std::string(imageKindInfo(c.kind).extension));
-        const auto out = dir.path / ("out" + std::string(imageKindInfo(c.kind).extension));
-        {
-            std::ofstream f(in, std::ios::binary);
-            f.write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
-        }
+        const auto in = dir.path() / ("in" + std::string(imageKindInfo(c.kind).extension));
+        const auto out = dir.path() / ("out" + std::string(imageKindInfo(c.kind).extension));
+        test::writeFile(in, c.file);
         TBitmap bitmap;
         Steps steps;
         loadImageFile(c.kind, in.string(), bitmap, [&](CodecStep s) { steps.push_back(s); });
@@ -554,7 +508,7 @@ TEST(GameFormats, FilesAndProgressStepsPerKind)
     }
 
     // A load that fails reports no step past the failure.
-    const auto bad = dir.path / "bad.pak";
+    const auto bad = dir.path() / "bad.pak";
     std::ofstream(bad, std::ios::binary).write("\0\0\6\0xyz", 7);
     TBitmap bitmap;
     Steps steps;

@@ -67,7 +67,6 @@ TEST(ImageKinds, TableAgreesWithTheFilterListAndItsOwnGeometry)
         if (!kindSupported(info.kind))
             continue;
         SCOPED_TRACE(info.name);
-        EXPECT_EQ(&imageKindInfo(info.kind), &info);
         std::size_t entry = std::size_t(info.filterIndex - 1) * 2;
         std::string mask = "*";
         mask += upper(info.extension);

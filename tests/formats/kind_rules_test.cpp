@@ -1,4 +1,5 @@
-// The rules that choose a kind for a name being opened or saved, and the size check.
+// The rules that choose a kind for a name being opened or saved, and the wording of failures.
+// The size check is tested with the encoders that refuse the same sizes (game_formats_test).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -147,40 +148,6 @@ TEST(KindRules, BareNamesTakeTheChosenEntrysExtension)
     EXPECT_EQ(withChosenExtension("/x/title.PAK", 2, "BMP"), "/x/title.PAK") << "an extension stays";
     EXPECT_EQ(withChosenExtension("/x.d/title", 5, "BMP"), "/x.d/title.str");
     EXPECT_EQ(withChosenExtension("", 4, "BMP"), "");
-}
-
-TEST(KindRules, SizeCheckNamesTheSizeNeededAndTheSizeItHas)
-{
-    struct Case {
-        TImageKind kind;
-        int width, height;
-        const char* needed;  // nullptr: fits
-    };
-    const Case cases[] = {
-        {ikLogoPak, 512, 256, nullptr},
-        {ikLogoRaw, 640, 480, "512 x 256"},
-        {ikSkyRaw, 512, 256, "256 x 256"},
-        {ikFontPc, 256, 255, "256 x 256"},
-        {ikScreenStr, 640, 960, nullptr},
-        {ikScreenStr, 641, 480, "640 pixels wide"},
-        {ikScreenStr, 640, 500, "whole number of 640 x 480 screens"},
-        {ikScreenStr, 640, 240, "whole number of 640 x 480 screens"},
-        {ikBmp, 3, 7, nullptr},
-        {ikPng, 3, 7, nullptr},
-        {ikLogoPak, 0, 0, nullptr},  // an empty image has no size to check; the front ends refuse it
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.kind) + ": " + std::to_string(c.width) + " x " + std::to_string(c.height));
-        const std::optional<std::string> message = sizeMismatch(c.kind, c.width, c.height);
-        if (!c.needed) {
-            EXPECT_EQ(message, std::nullopt);
-            continue;
-        }
-        ASSERT_TRUE(message);
-        EXPECT_NE(message->find(c.needed), std::string::npos) << *message;
-        const std::string has = std::to_string(c.width) + " x " + std::to_string(c.height);
-        EXPECT_NE(message->find(has), std::string::npos) << *message;
-    }
 }
 
 TEST(KindRules, MessagesNameTheFileAndTheStepAndEndSentences)

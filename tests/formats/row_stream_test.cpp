@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,8 @@
 #include "image/row_stream.h"
 #include "image/zlib_codec.h"
 #include "tests/image/bmp_builder.h"
+#include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;
@@ -24,15 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes noise(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& v : b)
-        v = std::uint8_t(rng());
-    return b;
-}
 
 // A BMP of `bits` per pixel with noise rows (fill included), bottom-up or top-down.
 Bytes bmpFile(int width, int height, int bits, bool topDown, std::vector<std::uint32_t> masks = {}, int paletteSize = 0)
@@ -79,13 +71,8 @@ protected:
     fs::path put(const std::string& name, const Bytes& bytes)
     {
         const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        test::writeFile(p, bytes);
         return p;
-    }
-    static Bytes read(const fs::path& p)
-    {
-        std::ifstream f(p, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(f), {});
     }
 
     // What a whole load, depth change and encode write.
@@ -276,7 +263,7 @@ TEST_F(RowStreamTest, SavingFromTheBitmapWritesWhatEncodeGives)
         std::vector<CodecStep> steps;
         const fs::path out = dir_ / "out";
         saveImageFile(c.kind, out, image, [&](CodecStep s) { steps.push_back(s); });
-        EXPECT_TRUE(read(out) == expected);
+        EXPECT_TRUE(test::readFile(out) == expected);
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(image.BitDepth(), copy.BitDepth());  // a game kind leaves the image in its depth
     }
@@ -295,7 +282,7 @@ TEST_F(RowStreamTest, AnInputCutWhileStreamedFailsAndLeavesTheTargetAlone)
         SafeFileWriter writer(target);
         EXPECT_THROW(streamRows(*source, *plan, writer.sink()), EReadError);
     }
-    EXPECT_EQ(read(target), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(test::readFile(target), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
@@ -316,7 +303,7 @@ TEST_F(RowStreamTest, StreamedWritesKeepTheSafeWriteGuarantee)
         SafeFileWriter dropped(target);
         dropped.append(std::span<const std::span<const std::uint8_t>>(parts));
     }  // never committed: the old file stays and no temporary file is left
-    EXPECT_EQ(read(target), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(test::readFile(target), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 
     SafeFileWriter writer(target);
@@ -324,7 +311,7 @@ TEST_F(RowStreamTest, StreamedWritesKeepTheSafeWriteGuarantee)
     writer.append(std::span<const std::uint8_t>(pieces[0]));
     writer.commit();
     expected.insert(expected.end(), pieces[0].begin(), pieces[0].end());
-    EXPECT_TRUE(read(target) == expected);
+    EXPECT_TRUE(test::readFile(target) == expected);
     EXPECT_THROW(writer.append(std::span<const std::uint8_t>(pieces[0])), EInvalidOperation);
 
     EXPECT_THROW(SafeFileWriter{dir_}, EFCreateError);  // a folder is never replaced
@@ -338,8 +325,8 @@ TEST_F(RowStreamTest, StreamedWritesKeepTheSafeWriteGuarantee)
         sink.append(std::span<const std::uint8_t>(two));
     });
     EXPECT_TRUE(batch.commit().empty());
-    EXPECT_TRUE(read(target) == expected);
-    EXPECT_EQ(read(dir_ / "new.bin"), (Bytes{1, 2}));
+    EXPECT_TRUE(test::readFile(target) == expected);
+    EXPECT_EQ(test::readFile(dir_ / "new.bin"), (Bytes{1, 2}));
 }
 
 } // namespace

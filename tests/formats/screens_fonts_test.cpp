@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 #include "image/errors.h"
 #include "image/image_files.h"
 #include "image/pc_format.h"
@@ -29,15 +29,6 @@ TBitmap decoded(TImageKind kind, const Bytes& file)
     return bitmap;
 }
 
-class TempDir {
-public:
-    TempDir() : dir_(test::makeTemporaryFolder("vorlane-units-")) {}
-    ~TempDir() { fs::remove_all(dir_); }
-    fs::path at(const std::string& name) const { return dir_ / name; }
-
-private:
-    fs::path dir_;
-};
 
 } // namespace
 
@@ -114,7 +105,7 @@ TEST(Fonts, MaskComesFromTheOriginalFontByteForByte)
 
 TEST(MeasuredReads, FilesTooLongForTheirKindAreRefusedFromTheirLength)
 {
-    TempDir dir;
+    test::TemporaryFolder dir("vorlane-units-");
     // Sparse 2 GiB files: reading any of them whole would take seconds and gigabytes.
     const std::uint64_t huge = std::uint64_t{2} << 30;
     for (const char* name : {"huge.str", "huge.pak", "huge.bmp", "huge.png", "huge.raw"}) {
@@ -144,7 +135,7 @@ TEST(MeasuredReads, FilesTooLongForTheirKindAreRefusedFromTheirLength)
 
 TEST(MeasuredReads, AFontIsReadOnlyAsFarAsItsPixels)
 {
-    TempDir dir;
+    test::TemporaryFolder dir("vorlane-units-");
     const Bytes font = noise(kFontPayloadBytes, 5);
     {
         std::ofstream out(dir.at("long.pc"), std::ios::binary);

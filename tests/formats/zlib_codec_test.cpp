@@ -8,6 +8,7 @@
 
 #include "image/errors.h"
 #include "image/zlib_codec.h"
+#include "tests/support/test_bytes.h"
 
 using namespace vorlane;
 
@@ -24,25 +25,6 @@ Bytes payload(std::size_t size, std::uint32_t seed = 1)
         bytes[i] = static_cast<std::uint8_t>(i / 7 + ((seed >> 16) & 3));
     }
     return bytes;
-}
-
-// zlib's own one-shot compressor, so the reader is checked against a stream it did not write.
-Bytes zlibCompress(const Bytes& data, int level = 6)
-{
-    uLongf size = compressBound(data.size());
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, data.data(), data.size(), level), Z_OK);
-    out.resize(size);
-    return out;
-}
-
-Bytes zlibUncompress(const Bytes& stream, std::size_t expected)
-{
-    uLongf size = expected + 1;
-    Bytes out(size);
-    EXPECT_EQ(uncompress(out.data(), &size, stream.data(), stream.size()), Z_OK);
-    out.resize(size);
-    return out;
 }
 
 enum class Outcome { Ok, TooSmall, Corrupt };
@@ -75,7 +57,7 @@ TEST(DeflateBuffer, WritesOneLevel9StreamThatZlibInflates)
         ASSERT_GE(stream.size(), 2u);
         EXPECT_EQ(stream[0], 0x78) << size;
         EXPECT_EQ(stream[1], 0xDA) << size;
-        EXPECT_EQ(zlibUncompress(stream, size), data) << size;
+        EXPECT_EQ(test::zlibInflated(stream, size), data) << size;
     }
 }
 
@@ -89,13 +71,13 @@ TEST(DeflateBuffer, IncompressibleInputStillFits)
     }
     Bytes stream = DeflateBuffer(data.data(), data.size());
     EXPECT_GT(stream.size(), data.size());
-    EXPECT_EQ(zlibUncompress(stream, data.size()), data);
+    EXPECT_EQ(test::zlibInflated(stream, data.size()), data);
 }
 
 TEST(InflateToBuffer, StreamThatFitsFillsTheFrontAndLeavesTheRest)
 {
     Bytes data = payload(5000);
-    Bytes stream = zlibCompress(data);
+    Bytes stream = test::zlibStream(data, 6);
 
     Bytes exact(5000);
     std::size_t produced = 0;
@@ -113,7 +95,7 @@ TEST(InflateToBuffer, StreamThatFitsFillsTheFrontAndLeavesTheRest)
 TEST(InflateToBuffer, OutcomesOfDamagedStreams)
 {
     Bytes data = payload(5000);
-    Bytes good = zlibCompress(data);
+    Bytes good = test::zlibStream(data, 6);
     ASSERT_GT(good.size(), 40u);
 
     Bytes badHeader = good;
@@ -171,7 +153,7 @@ TEST(InflateToBuffer, OutcomesOfDamagedStreams)
 TEST(InflateToBuffer, BytesAfterTheStreamAreIgnored)
 {
     Bytes data = payload(300);
-    Bytes stream = zlibCompress(data);
+    Bytes stream = test::zlibStream(data, 6);
     stream.insert(stream.end(), {1, 2, 3, 4});
     Bytes output(300);
     ASSERT_EQ(inflateOutcome(stream, output), Outcome::Ok);
@@ -181,7 +163,7 @@ TEST(InflateToBuffer, BytesAfterTheStreamAreIgnored)
 TEST(InflateBounded, CountsPastTheBufferUpToTheLimit)
 {
     Bytes data = payload(200000);
-    Bytes stream = zlibCompress(data, 9);
+    Bytes stream = test::zlibStream(data, 9);
 
     struct Case {
         std::size_t room;
@@ -220,9 +202,9 @@ TEST(InflateBounded, CountsPastTheBufferUpToTheLimit)
 TEST(InflateBounded, StreamThatGoesOnPastTheCountingCapIsRefusedAsABomb)
 {
     constexpr std::size_t kCap = 16u << 20;
-    const Bytes atCap = zlibCompress(Bytes(kCap, 0), 1);
-    const Bytes pastCap = zlibCompress(Bytes(kCap + 1, 0), 1);
-    const Bytes bomb = zlibCompress(Bytes(kCap + (4u << 20), 0), 9);  // 20 MiB of zeros in ~20 KB
+    const Bytes atCap = test::zlibStream(Bytes(kCap, 0), 1);
+    const Bytes pastCap = test::zlibStream(Bytes(kCap + 1, 0), 1);
+    const Bytes bomb = test::zlibStream(Bytes(kCap + (4u << 20), 0), 9);  // 20 MiB of zeros in ~20 KB
     Bytes logo(393216, 0xAB);
 
     EXPECT_EQ(inflateBounded(atCap.data(), atCap.size(), logo.data(), logo.size(), 4294967295u), kCap);

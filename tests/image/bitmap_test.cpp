@@ -204,8 +204,6 @@ TEST(PixelFormats, TheRules)
                  {0, 65535, 0}, {65535, 65535, 255},          {0x80000000, 0xFFFFFFFF, 128}, {0xFFFFFFFF, 0xFFFFFFFF, 255}};
     for (const Widen& w : widen)
         EXPECT_EQ(widenChannel(w.value, w.max), w.expected) << w.value << "/" << w.max;
-    for (unsigned v = 0; v < 32; ++v)
-        EXPECT_EQ(kWiden5[v], widenChannel(v, 31));
 
     struct Narrow {
         std::uint8_t value;

@@ -16,6 +16,7 @@
 #include "image/bmp.h"
 #include "image/errors.h"
 #include "png_reader.h"
+#include "tests/support/test_files.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;
@@ -24,12 +25,6 @@ namespace {
 
 const fs::path kSuite = fs::path(VORLANE_SHARED_DIR) / "bmpsuite";
 const fs::path kOutcomes = fs::path(VORLANE_TEST_DATA_DIR) / "conformance-outcomes.txt";
-
-std::vector<std::uint8_t> slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<fs::path> suiteFiles(const char* folder)
 {
@@ -67,7 +62,7 @@ std::vector<std::uint32_t> argbOf(const TBitmap& b)
 // Whether the decoded image shows the reference: same size, same colour wherever it is visible.
 bool matchesReference(const TBitmap& b, const fs::path& png)
 {
-    const auto ref = readPng(slurp(png));
+    const auto ref = readPng(test::readFile(png));
     if (!ref || ref->width != b.Width() || ref->height != b.Height())
         return false;
     const auto got = argbOf(b);
@@ -94,7 +89,7 @@ std::string outcomeOf(const fs::path& file, TBitmap& b)
     std::ostringstream line;
     line << file.parent_path().filename().string() << "/" << file.filename().string() << " ";
     try {
-        b.LoadFromBmpBytes(slurp(file));
+        b.LoadFromBmpBytes(test::readFile(file));
         const auto argb = argbOf(b);
         const auto crc = crc32(0, reinterpret_cast<const Bytef*>(argb.data()), uInt(argb.size() * 4));
         char hex[16];
@@ -117,7 +112,7 @@ TEST(BmpSuite, GoodFilesMatchTheirReferences)
     for (const fs::path& f : files) {
         SCOPED_TRACE(f.filename().string());
         TBitmap b;
-        ASSERT_NO_THROW(b.LoadFromBmpBytes(slurp(f)));
+        ASSERT_NO_THROW(b.LoadFromBmpBytes(test::readFile(f)));
         const auto refs = referencesFor(f);
         ASSERT_FALSE(refs.empty());
         EXPECT_TRUE(std::any_of(refs.begin(), refs.end(), [&](const fs::path& r) { return matchesReference(b, r); }));
@@ -145,36 +140,37 @@ TEST(BmpSuite, EveryFileLoadsOrFailsCleanlyAsRecorded)
         std::ofstream(kOutcomes) << outcomes;
         return;
     }
-    const auto recorded = slurp(kOutcomes);
+    const auto recorded = test::readFile(kOutcomes);
     EXPECT_EQ(std::string(recorded.begin(), recorded.end()), outcomes)
         << "outcomes changed; if intended, rerun with VORLANE_UPDATE_OUTCOMES=1 and commit the list";
 }
 
-TEST(BmpSuite, TruncatedAndMutatedGoodFilesNeverCrash)
+// A good file cut anywhere is refused and the image it would have replaced kept, or it shows an
+// image of the whole file's size (black where its rows are missing). Altered files are the BMP
+// fuzz target's job; it starts from this suite.
+TEST(BmpSuite, CutGoodFilesAreRefusedOrKeepTheirSize)
 {
     const auto files = suiteFiles("g");
     if (files.empty())
         GTEST_SKIP() << "conformance suite not found at " << kSuite;
     for (const fs::path& f : files) {
-        const auto bytes = slurp(f);
-        auto attempt = [&](std::span<const std::uint8_t> data) {
-            TBitmap b;
+        SCOPED_TRACE(f.filename().string());
+        const auto bytes = test::readFile(f);
+        TBitmap whole;
+        readBmp(bytes, whole);
+        // Every cut inside the headers and masks, then a cut every 29 bytes; none at 0, since an
+        // empty file is an empty image.
+        for (std::size_t n = 1; n < bytes.size(); n += n < 160 ? 1 : 29) {
+            TBitmap b = test::markerImage();
             try {
-                readBmp(data, b, BmpReadLimits{64u << 20});
-                if (std::int64_t(b.Width()) * b.Height() <= 65536)
-                    (void)argbOf(b);
+                readBmp(std::span(bytes.data(), n), b, BmpReadLimits{64u << 20});
             } catch (const Exception&) {
+                EXPECT_EQ(argbOf(b), argbOf(test::markerImage())) << "cut at " << n;
+                EXPECT_EQ(b.Width(), 3) << "cut at " << n;
+                continue;
             }
-        };
-        // Every cut inside the headers and masks, then a cut every 29 bytes.
-        for (std::size_t n = 0; n < bytes.size(); n += n < 160 ? 1 : 29)
-            attempt(std::span(bytes.data(), n));
-        std::vector<std::uint8_t> m = bytes;
-        for (std::size_t i = 0; i < std::min<std::size_t>(bytes.size(), 70); ++i)
-            for (std::uint8_t v : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
-                m[i] = v;
-                attempt(m);
-                m[i] = bytes[i];
-            }
+            EXPECT_EQ(b.Width(), whole.Width()) << "cut at " << n;
+            EXPECT_EQ(b.Height(), whole.Height()) << "cut at " << n;
+        }
     }
 }

@@ -1,7 +1,7 @@
 // Runs the PNG reader over the external PNG conformance suite: every good file must decode to its
-// reference pixels, every corrupt one must be refused, cut or altered files must never crash or
-// show a different image, and the outcome of every file is pinned in
-// data/png-conformance-outcomes.txt so a change of behaviour shows.
+// reference pixels, every corrupt or cut one must be refused with the old image kept, and the
+// outcome of every file is pinned in data/png-conformance-outcomes.txt so a change of behaviour
+// shows.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -18,6 +18,7 @@
 #include "image/errors.h"
 #include "image/png_chunks.h"
 #include "image/png_format.h"
+#include "tests/support/test_files.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;
@@ -28,12 +29,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 const fs::path kSuite = fs::path(VORLANE_SHARED_DIR) / "pngsuite";
 const fs::path kOutcomes = fs::path(VORLANE_TEST_DATA_DIR) / "png-conformance-outcomes.txt";
-
-Bytes slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct SuiteFile {
     std::string name;
@@ -125,16 +120,6 @@ const char* errorClass(const Exception& e)
     return "Exception";
 }
 
-// A small image the failed reads must leave in place.
-TBitmap marker()
-{
-    TBitmap b;
-    BitmapFormat f;
-    f.bitsPerPixel = 24;
-    b.Assign(3, 2, f, Bytes(std::size_t(TBitmap::StrideFor(3, 24)) * 2, 0x5A));
-    return b;
-}
-
 } // namespace
 
 TEST(PngSuite, GoodFilesDecodeToTheirReferencePixels)
@@ -145,7 +130,7 @@ TEST(PngSuite, GoodFilesDecodeToTheirReferencePixels)
         if (!f.good)
             continue;
         SCOPED_TRACE(f.name);
-        const Bytes file = slurp(kSuite / "png" / f.name);
+        const Bytes file = test::readFile(kSuite / "png" / f.name);
         TBitmap b;
         ASSERT_NO_THROW(readPng(file, b));
         ASSERT_EQ(b.Width(), f.width);
@@ -153,7 +138,7 @@ TEST(PngSuite, GoodFilesDecodeToTheirReferencePixels)
         // Alpha is kept exactly when the file has some: an alpha channel or a tRNS chunk.
         const bool alpha = f.colourType == 4 || f.colourType == 6 || chunkFacts(file).hasTrns;
         EXPECT_EQ(b.BitDepth(), alpha ? bd32Bit : bd24Bit);
-        const Bytes expected = slurp(kSuite / "expected" / (fs::path(f.name).stem().string() + ".rgba"));
+        const Bytes expected = test::readFile(kSuite / "expected" / (fs::path(f.name).stem().string() + ".rgba"));
         ASSERT_EQ(expected.size(), std::size_t(f.width) * std::size_t(f.height) * 4);
         const Bytes got = rgbaOf(b);
         std::size_t differing = 0;
@@ -171,16 +156,16 @@ TEST(PngSuite, CorruptFilesAreRefusedAndTheImageKept)
         if (f.good)
             continue;
         SCOPED_TRACE(f.name);
-        TBitmap b = marker();
+        TBitmap b = test::markerImage();
         try {
-            readPng(slurp(kSuite / "png" / f.name), b);
+            readPng(test::readFile(kSuite / "png" / f.name), b);
             ADD_FAILURE() << "a corrupt file was read";
         } catch (const EInvalidGraphic& e) {
             EXPECT_NE(std::string(e.what()).find("PNG"), std::string::npos) << e.what();
         }
         EXPECT_EQ(b.Width(), 3);
         EXPECT_EQ(b.Height(), 2);
-        EXPECT_EQ(rgbaOf(b), rgbaOf(marker()));
+        EXPECT_EQ(rgbaOf(b), rgbaOf(test::markerImage()));
     }
 }
 
@@ -194,7 +179,7 @@ TEST(PngSuite, EveryFileReadsOrFailsAsRecorded)
         line << f.name << " ";
         try {
             TBitmap b;
-            readPng(slurp(kSuite / "png" / f.name), b);
+            readPng(test::readFile(kSuite / "png" / f.name), b);
             const Bytes rgba = rgbaOf(b);
             char hex[16];
             std::snprintf(hex, sizeof hex, "%08lx",
@@ -220,15 +205,15 @@ TEST(PngSuite, EveryFileReadsOrFailsAsRecorded)
         }
         return text;
     };
-    const Bytes recorded = slurp(kOutcomes);
+    const Bytes recorded = test::readFile(kOutcomes);
     EXPECT_EQ(withoutCodecWords(std::string(recorded.begin(), recorded.end())), withoutCodecWords(outcomes))
         << "outcomes changed; if intended, rerun with VORLANE_UPDATE_OUTCOMES=1 and commit the list";
 }
 
 // A file cut anywhere up to its end chunk is refused and the old image kept. Only the end chunk's
 // CRC goes unchecked (it is the same for every file), so a cut inside it still shows the whole
-// image. Altered header fields read or fail, never crash.
-TEST(PngSuite, CutAndAlteredGoodFilesAreRefusedOrReadSafely)
+// image. Altered files are the PNG fuzz target's job; it starts from this suite.
+TEST(PngSuite, CutGoodFilesAreRefusedAndTheImageKept)
 {
     if (!suitePresent())
         GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
@@ -236,12 +221,12 @@ TEST(PngSuite, CutAndAlteredGoodFilesAreRefusedOrReadSafely)
         if (!f.good)
             continue;
         SCOPED_TRACE(f.name);
-        const Bytes file = slurp(kSuite / "png" / f.name);
+        const Bytes file = test::readFile(kSuite / "png" / f.name);
         const std::size_t dataEnd = chunkFacts(file).imageDataEnd;
         TBitmap whole;
         readPng(file, whole);
         for (std::size_t n = 1; n < file.size(); n += n < 100 || n + 40 > dataEnd ? 1 : 13) {
-            TBitmap b = marker();
+            TBitmap b = test::markerImage();
             if (n < file.size() - 4) {
                 EXPECT_THROW(readPng(std::span(file.data(), n), b), EInvalidGraphic) << "cut at " << n;
                 EXPECT_EQ(b.Width(), 3) << "cut at " << n;
@@ -250,25 +235,6 @@ TEST(PngSuite, CutAndAlteredGoodFilesAreRefusedOrReadSafely)
                 EXPECT_EQ(rgbaOf(b), rgbaOf(whole)) << "cut at " << n;
             }
         }
-        // Header fields altered with the header's CRC made right again, so the reader sees them;
-        // the basic files cover every colour type, depth and interlace.
-        if (f.name.rfind("bas", 0) != 0)
-            continue;
-        Bytes m = file;
-        for (std::size_t i = 16; i < 29; ++i)
-            for (std::uint8_t v : {0x00, 0x01, 0x03, 0x7F, 0x80, 0xFF}) {
-                m[i] = v;
-                const std::uint32_t crc = std::uint32_t(crc32(0, m.data() + 12, 17));
-                for (int k = 0; k < 4; ++k)
-                    m[29 + std::size_t(k)] = std::uint8_t(crc >> (24 - 8 * k));
-                TBitmap b;
-                try {
-                    readPng(m, b);
-                } catch (const EInvalidGraphic&) {
-                } catch (const EOutOfMemory&) {
-                }
-                m = file;
-            }
     }
 }
 
@@ -280,7 +246,7 @@ TEST(PngSuite, ChunkReaderTakesWhatTheReaderTakes)
         GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
     for (const SuiteFile& f : suiteFiles()) {
         SCOPED_TRACE(f.name);
-        const Bytes file = slurp(kSuite / "png" / f.name);
+        const Bytes file = test::readFile(kSuite / "png" / f.name);
         if (!f.good) {
             EXPECT_THROW(readPngChunks(file), EInvalidGraphic);
             continue;

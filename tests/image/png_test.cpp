@@ -15,6 +15,7 @@
 #include "image/png_format.h"
 #include "tests/support/allocation_watch.h"
 #include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 
 
 using namespace vorlane;
@@ -162,14 +163,9 @@ TBitmap converted(const TBitmap& b, TBitDepth depth)
     return copy;
 }
 
-TBitmap marker()
-{
-    return bitmapOf(bd24Bit, 3, 2, 99);
-}
-
 void expectRefusedKeepingImage(const Bytes& file, const std::string& wording)
 {
-    TBitmap b = marker();
+    TBitmap b = test::markerImage();
     try {
         readPng(file, b);
         ADD_FAILURE() << "the file was read";
@@ -178,7 +174,7 @@ void expectRefusedKeepingImage(const Bytes& file, const std::string& wording)
     }
     EXPECT_EQ(b.Width(), 3);
     EXPECT_EQ(b.Height(), 2);
-    EXPECT_EQ(rowsOf(b), rowsOf(marker()));
+    EXPECT_EQ(rowsOf(b), rowsOf(test::markerImage()));
 }
 
 class PngUnit : public ::testing::Test {
@@ -296,7 +292,7 @@ TEST_F(PngWrite, MaskedThirtyTwoBitImageWritesItsAlphaChannel)
 TEST_F(PngWrite, EmptyImageGivesAnEmptyFileAndBack)
 {
     EXPECT_TRUE(writePng(TBitmap()).empty());
-    TBitmap b = marker();
+    TBitmap b = test::markerImage();
     readPng({}, b);
     EXPECT_TRUE(b.Empty());
 }
@@ -459,16 +455,16 @@ TEST(PngSupport, BuildWithoutLibspngRefusesClearly)
 {
     if (pngSupported())
         GTEST_SKIP() << "this build has PNG support";
-    TBitmap b = marker();
+    TBitmap b = test::markerImage();
     try {
         readPng(smallRgb(), b);
         ADD_FAILURE() << "read without PNG support";
     } catch (const EInvalidGraphic& e) {
         EXPECT_STREQ(e.what(), "This build of Vorlane cannot read PNG files.");
     }
-    EXPECT_EQ(rowsOf(b), rowsOf(marker()));
+    EXPECT_EQ(rowsOf(b), rowsOf(test::markerImage()));
     try {
-        writePng(marker());
+        writePng(test::markerImage());
         ADD_FAILURE() << "written without PNG support";
     } catch (const EInvalidGraphic& e) {
         EXPECT_STREQ(e.what(), "This build of Vorlane cannot write PNG files.");

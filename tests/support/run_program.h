@@ -3,9 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +19,8 @@
 extern char** environ;
 #endif
 
+#include "tests/support/test_files.h"
+
 namespace test {
 
 struct ProgramRun {
@@ -29,36 +28,6 @@ struct ProgramRun {
     std::string out;
     std::string err;
 };
-
-// A name as UTF-8, whatever the system's own encoding of names.
-inline std::string utf8(const std::filesystem::path& path)
-{
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-}
-
-inline std::filesystem::path fromUtf8(const std::string& name)
-{
-    return std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
-
-// A new empty folder in the system's temporary folder.
-inline std::filesystem::path makeTemporaryFolder(const std::string& prefix)
-{
-    std::random_device random;
-    for (;;) {
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / (prefix + std::to_string(random()) + std::to_string(random()));
-        if (std::filesystem::create_directory(dir))
-            return dir;
-    }
-}
-
-inline std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 #ifdef _WIN32
 

@@ -1,7 +1,13 @@
-// Byte patterns the tests build their files from.
+// Byte patterns the tests build their files from, and the game files made of them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Deterministic noise, so every byte value (and bit 15 of screen words) turns up.
@@ -29,3 +35,51 @@ inline std::vector<std::uint8_t> logoWithKeyRuns(std::uint32_t seed)
     }
     return raw;
 }
+
+namespace test {
+
+// The first `count` bytes (all of them when there are fewer).
+inline std::vector<std::uint8_t> head(const std::vector<std::uint8_t>& bytes, std::size_t count)
+{
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(count, bytes.size())));
+}
+
+// The file order of 24-bit game pixels (red, green, blue) from a bitmap's blue, green, red, and back.
+inline std::vector<std::uint8_t> swapped(std::vector<std::uint8_t> bytes)
+{
+    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+        std::swap(bytes[i], bytes[i + 2]);
+    return bytes;
+}
+
+// zlib's own one-shot compressor, so the readers are checked against streams they did not write.
+inline std::vector<std::uint8_t> zlibStream(const std::vector<std::uint8_t>& payload, int level = 9)
+{
+    uLongf size = compressBound(static_cast<uLong>(payload.size()));
+    std::vector<std::uint8_t> stream(size);
+    EXPECT_EQ(compress2(stream.data(), &size, payload.data(), static_cast<uLong>(payload.size()), level), Z_OK);
+    stream.resize(size);
+    return stream;
+}
+
+// What zlib's own one-shot reader unpacks from `stream`, which should be `expected` bytes.
+inline std::vector<std::uint8_t> zlibInflated(const std::vector<std::uint8_t>& stream, std::size_t expected)
+{
+    std::vector<std::uint8_t> out(expected + 16);
+    uLongf size = static_cast<uLongf>(out.size());
+    EXPECT_EQ(uncompress(out.data(), &size, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// A PAK as it lies: the little-endian size field, then the stream.
+inline std::vector<std::uint8_t> pakFile(std::uint32_t sizeField, const std::vector<std::uint8_t>& stream)
+{
+    std::vector<std::uint8_t> file(4 + stream.size());
+    for (std::size_t i = 0; i < 4; ++i)
+        file[i] = static_cast<std::uint8_t>(sizeField >> (8 * i));
+    std::copy(stream.begin(), stream.end(), file.begin() + 4);
+    return file;
+}
+
+} // namespace test
