@@ -74,7 +74,7 @@ constexpr std::array kKinds{
                   decodeRaw, encodeRaw, nullptr, nullptr},
     ImageKindInfo{ikPng, ".png", 8, "PNG Images (*.png)", "*.PNG", "png", "PNG", 0, 0, 0, bdDevice, 0, 0,
                   FileUse::Whole, kMaxPictureFileBytes, FileLayout::Encoded, decodePngFile, encodePngFile, nullptr,
-                  pngSupported},
+                  pngSupported, true},
 };
 static_assert(kKinds.size() == kImageKindCount, "one row per kind");
 
@@ -93,9 +93,9 @@ constexpr bool optionalKindsLast()
 {
     bool optionalSeen = false;
     for (const ImageKindInfo& info : kKinds) {
-        if (optionalSeen && !info.supported)
+        if (optionalSeen && !info.mayBeMissing)
             return false;
-        optionalSeen = optionalSeen || info.supported;
+        optionalSeen = optionalSeen || info.mayBeMissing;
     }
     return true;
 }

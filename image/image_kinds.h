@@ -92,6 +92,7 @@ struct ImageKindInfo {
     EncodeFn encode;
     DescribeFn describe;         // null: nothing beyond the image's own facts
     bool (*supported)();         // null: always; else whether this build has what the kind needs
+    bool mayBeMissing = false;   // a build may lack the kind (`supported` then says); such kinds come last
 };
 
 inline constexpr std::uint32_t kLogoPayloadBytes = 512 * 256 * 3;  // 393216
