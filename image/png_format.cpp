@@ -168,12 +168,8 @@ std::vector<std::uint8_t> readRows(spng_ctx* c, const PngHeader& header, std::si
                                                              : header.layout == RowLayout::Rgba8 ? 4
                                                                                                   : 3);
     std::vector<std::uint8_t> row = allocateZeroed(inBytes);
-    // The store is reserved for as much image as the file's bytes could ever fill (deflate makes
-    // at most 1032 bytes of each byte, and one byte of 1-bit data makes 8 pixels of 4 bytes), so a
-    // small file whose header claims a large image fails before it takes much memory.
     std::vector<std::uint8_t> pixels;
-    const std::uint64_t reachable = std::uint64_t(fileBytes) * 1032 * 32;
-    reserveBytes(pixels, std::size_t(std::min<std::uint64_t>(storeBytes, reachable)));
+    reserveReachable(pixels, storeBytes, fileBytes);
 
     for (;;) {
         spng_row_info info{};

@@ -1,5 +1,6 @@
 #include "image/png_samples.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -25,9 +26,10 @@ void growZeroed(std::vector<std::uint8_t>& pixels, std::size_t size)
         withMemory([&] { pixels.resize(size); });
 }
 
-void reserveBytes(std::vector<std::uint8_t>& pixels, std::size_t size)
+void reserveReachable(std::vector<std::uint8_t>& pixels, std::size_t storeBytes, std::size_t fileBytes)
 {
-    withMemory([&] { pixels.reserve(size); });
+    const std::uint64_t reachable = std::uint64_t(fileBytes) * 1032 * 32;
+    withMemory([&] { pixels.reserve(std::size_t(std::min<std::uint64_t>(storeBytes, reachable))); });
 }
 
 namespace {

@@ -24,7 +24,11 @@ bool readEmptyPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap);
 
 // Grows `pixels` to `size` bytes, new bytes zero; running out of memory is the program's error.
 void growZeroed(std::vector<std::uint8_t>& pixels, std::size_t size);
-void reserveBytes(std::vector<std::uint8_t>& pixels, std::size_t size);
+// Reserves the pixel store for as much of `storeBytes` as a file of `fileBytes` could ever fill
+// (deflate makes at most 1032 bytes of each byte, and one byte of 1-bit data makes 8 pixels of 4
+// bytes), so a small file whose header claims a large image fails before it takes much memory;
+// the store then grows with the rows.
+void reserveReachable(std::vector<std::uint8_t>& pixels, std::size_t storeBytes, std::size_t fileBytes);
 
 // How a codec hands over one row: grey or palette indexes packed at the sample depth, or colour
 // samples of 8 or 16 bits in the named order.

@@ -98,31 +98,33 @@ void createFactory(ComPtr<IWICImagingFactory>& factory, void (*check)(HRESULT))
                              reinterpret_cast<void**>(factory.out())));
 }
 
-// How the codec lays out one row of samples, and how to read pixel x of it.
+// How the codec lays out one row: the bits of one pixel, the samples' order and the bits of one
+// sample (the bits of a pixel for grey and palette indexes).
 struct SampleLayout {
     WICPixelFormatGUID format;
     int bitsPerPixel;
     PngSampleOrder order;
+    int sampleBits;
 };
 
 const SampleLayout kLayouts[] = {
-    {GUID_WICPixelFormatBlackWhite, 1, PngSampleOrder::Grey},
-    {GUID_WICPixelFormat2bppGray, 2, PngSampleOrder::Grey},
-    {GUID_WICPixelFormat4bppGray, 4, PngSampleOrder::Grey},
-    {GUID_WICPixelFormat8bppGray, 8, PngSampleOrder::Grey},
-    {GUID_WICPixelFormat16bppGray, 16, PngSampleOrder::Grey},
-    {GUID_WICPixelFormat1bppIndexed, 1, PngSampleOrder::Index},
-    {GUID_WICPixelFormat2bppIndexed, 2, PngSampleOrder::Index},
-    {GUID_WICPixelFormat4bppIndexed, 4, PngSampleOrder::Index},
-    {GUID_WICPixelFormat8bppIndexed, 8, PngSampleOrder::Index},
-    {GUID_WICPixelFormat24bppRGB, 24, PngSampleOrder::Rgb},
-    {GUID_WICPixelFormat24bppBGR, 24, PngSampleOrder::Bgr},
-    {GUID_WICPixelFormat48bppRGB, 48, PngSampleOrder::Rgb},
-    {GUID_WICPixelFormat48bppBGR, 48, PngSampleOrder::Bgr},
-    {GUID_WICPixelFormat32bppRGBA, 32, PngSampleOrder::Rgba},
-    {GUID_WICPixelFormat32bppBGRA, 32, PngSampleOrder::Bgra},
-    {GUID_WICPixelFormat64bppRGBA, 64, PngSampleOrder::Rgba},
-    {GUID_WICPixelFormat64bppBGRA, 64, PngSampleOrder::Bgra},
+    {GUID_WICPixelFormatBlackWhite, 1, PngSampleOrder::Grey, 1},
+    {GUID_WICPixelFormat2bppGray, 2, PngSampleOrder::Grey, 2},
+    {GUID_WICPixelFormat4bppGray, 4, PngSampleOrder::Grey, 4},
+    {GUID_WICPixelFormat8bppGray, 8, PngSampleOrder::Grey, 8},
+    {GUID_WICPixelFormat16bppGray, 16, PngSampleOrder::Grey, 16},
+    {GUID_WICPixelFormat1bppIndexed, 1, PngSampleOrder::Index, 1},
+    {GUID_WICPixelFormat2bppIndexed, 2, PngSampleOrder::Index, 2},
+    {GUID_WICPixelFormat4bppIndexed, 4, PngSampleOrder::Index, 4},
+    {GUID_WICPixelFormat8bppIndexed, 8, PngSampleOrder::Index, 8},
+    {GUID_WICPixelFormat24bppRGB, 24, PngSampleOrder::Rgb, 8},
+    {GUID_WICPixelFormat24bppBGR, 24, PngSampleOrder::Bgr, 8},
+    {GUID_WICPixelFormat48bppRGB, 48, PngSampleOrder::Rgb, 16},
+    {GUID_WICPixelFormat48bppBGR, 48, PngSampleOrder::Bgr, 16},
+    {GUID_WICPixelFormat32bppRGBA, 32, PngSampleOrder::Rgba, 8},
+    {GUID_WICPixelFormat32bppBGRA, 32, PngSampleOrder::Bgra, 8},
+    {GUID_WICPixelFormat64bppRGBA, 64, PngSampleOrder::Rgba, 16},
+    {GUID_WICPixelFormat64bppBGRA, 64, PngSampleOrder::Bgra, 16},
 };
 
 const SampleLayout* layoutOf(const WICPixelFormatGUID& format)
@@ -156,9 +158,9 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
     createFactory(factory, checkRead);
     ComPtr<IWICStream> stream;
     checkRead(factory->CreateStream(stream.out()));
-    checkRead(stream->InitializeFromMemory(plain.data(), DWORD(std::min<std::size_t>(plain.size(), MAXDWORD))));
     if (plain.size() > MAXDWORD)
         throw EInvalidGraphic("The image is too large: the PNG file's image data is over 4 GiB.");
+    checkRead(stream->InitializeFromMemory(plain.data(), DWORD(plain.size())));
     ComPtr<IWICBitmapDecoder> decoder;
     checkRead(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.out()));
     checkRead(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand));
@@ -183,9 +185,7 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
         source = converter.get();
         layout = layoutOf(wide);
     }
-    const int sampleBits = layout->order == PngSampleOrder::Grey || layout->order == PngSampleOrder::Index
-                               ? layout->bitsPerPixel
-                               : layout->bitsPerPixel / (layout->order == PngSampleOrder::Rgb || layout->order == PngSampleOrder::Bgr ? 3 : 4);
+    const int sampleBits = layout->sampleBits;
     if (!rules.accepts(layout->order, sampleBits))
         readFailed(WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT);
 
@@ -193,11 +193,8 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
     const std::size_t sourceStride = ((std::size_t(width) * std::size_t(layout->bitsPerPixel) + 31) / 32) * 4;
     const int bandRows = int(std::clamp<std::size_t>((std::size_t{4} << 20) / sourceStride, 1, std::size_t(height)));
     std::vector<std::uint8_t> band = allocateZeroed(std::uint64_t(sourceStride) * std::size_t(bandRows));
-    // As the libspng build does, the store grows with the rows and is never reserved beyond what
-    // the file's bytes could fill.
     std::vector<std::uint8_t> pixels;
-    const std::uint64_t reachable = std::uint64_t(bytes.size()) * 1032 * 32;
-    reserveBytes(pixels, std::size_t(std::min<std::uint64_t>(storeBytes, reachable)));
+    reserveReachable(pixels, storeBytes, bytes.size());
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
         const WICRect rect{0, top, width, rows};
