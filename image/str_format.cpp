@@ -81,14 +81,19 @@ TBitmap screenOf(TBitmap& strip, int index)
     return screen;
 }
 
-void appendScreen(std::vector<std::uint8_t>& pack, TBitmap& screen)
+std::vector<std::uint8_t> screenBytes(TBitmap& screen)
 {
     if (screen.Width() != kScreenWidth || screen.Height() != kScreenHeight)
         throw EInvalidGraphic("A screen must be 640 x 480; this image is " + std::to_string(screen.Width()) + " x " +
                               std::to_string(screen.Height()) + ".");
+    return withMemory([&] { return encodeStr(imageKindInfo(ikScreenStr), screen, {}); });
+}
+
+void appendScreen(std::vector<std::uint8_t>& pack, TBitmap& screen)
+{
     if (pack.size() / kScreenBytes >= std::uint64_t(kMaxScreens))
         throw EInvalidGraphic("A pack holds at most " + std::to_string(kMaxScreens) + " screens.");
-    const std::vector<std::uint8_t> bytes = encodeStr(imageKindInfo(ikScreenStr), screen, {});
+    const std::vector<std::uint8_t> bytes = screenBytes(screen);
     withMemory([&] { pack.insert(pack.end(), bytes.begin(), bytes.end()); });
 }
 

@@ -30,6 +30,10 @@ int wholeScreens(std::uint64_t fileLength);
 // Screen `index` (from 0) of a strip, as a 640 x 480 image in the strip's depth.
 TBitmap screenOf(TBitmap& strip, int index);
 
+// The pack bytes of one 640 x 480 screen, converted to the pack's depth as saving does (the
+// conversion stays); refuses any other size with EInvalidGraphic, before converting.
+std::vector<std::uint8_t> screenBytes(TBitmap& screen);
+
 // Appends the pack bytes of one 640 x 480 screen; refuses any other size with EInvalidGraphic.
 void appendScreen(std::vector<std::uint8_t>& pack, TBitmap& screen);
 
