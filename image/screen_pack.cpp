@@ -19,9 +19,10 @@ namespace vorlane {
 
 namespace {
 
-// The untouched screens are copied a block at a time: large enough that system calls cost little
-// beside the bytes they move, small enough that a replace holds little whatever the pack's size.
-constexpr std::size_t kCopyBlockBytes = std::size_t{1} << 20;
+// The untouched screens are copied a block at a time through one buffer: large enough that system
+// calls cost little beside the bytes they move, small enough to stay in the cache and to cost few
+// page faults when first touched.
+constexpr std::size_t kCopyBlockBytes = std::size_t{256} << 10;
 
 enum class ScreenJob { Reading, Replacing };
 
@@ -108,13 +109,13 @@ void replacePackScreen(const std::filesystem::path& pack, int number, TBitmap& p
         auto file = std::make_unique<sys::InputFile>(pack);
         const std::uint64_t length = file->length();
         checkNumber(number, wholeScreens(length));
-        const std::vector<std::uint8_t> screen = screenBytes(picture);
+        const std::span<const std::uint8_t> screen = screenBytes(picture);
         UninitialisedBytes buffer(std::size_t(std::min<std::uint64_t>(kCopyBlockBytes, length)));
         // Refuses a target it may not replace (read-only, not a regular file) before writing.
         SafeFileWriter writer(pack);
         const std::uint64_t at = screenOffset(number);
         copyBytes(*file, pack, 0, at, buffer, writer.sink());
-        writer.append(std::span<const std::uint8_t>(screen));
+        writer.append(screen);
         copyBytes(*file, pack, at + kScreenBytes, length, buffer, writer.sink());
         // Some systems will not replace a file that is still open.
         file.reset();
@@ -131,13 +132,13 @@ void replaceStripScreen(TBitmap& strip, int number, TBitmap& picture, std::strin
             throw EInvalidGraphic("The pack is not a whole number of 640 x 480 screens (it shows as " +
                                   std::to_string(strip.Width()) + " x " + std::to_string(strip.Height()) + ").");
         checkNumber(number, wholeScreens(std::uint64_t(strip.Height() / kScreenHeight) * kScreenBytes));
-        const std::vector<std::uint8_t> screen = screenBytes(picture);
+        const std::span<const std::uint8_t> screen = screenBytes(picture);
         strip.SetBitDepth(bd15Bit);
         if (strip.BitDepth() != bd15Bit)
             throw EInvalidGraphic(kMsgInvalidPixelFormat);
         const int top = (number - 1) * kScreenHeight;
         for (int r = 0; r < kScreenHeight; ++r)
-            std::memcpy(strip.ScanRow(top + r), screen.data() + std::size_t(r) * kScreenRowBytes, kScreenRowBytes);
+            std::memmove(strip.ScanRow(top + r), screen.data() + std::size_t(r) * kScreenRowBytes, kScreenRowBytes);
         // Rows written in place change no size or depth; the view still needs to know.
         if (strip.OnChange)
             strip.OnChange();

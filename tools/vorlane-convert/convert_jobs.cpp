@@ -421,9 +421,10 @@ int joinPack(const JobOptions& options, const std::string& output, const std::ve
 
     std::size_t failed = 0;
     for (const std::string& input : screens) {
-        std::vector<std::uint8_t> bytes;
+        Input loaded;
+        std::span<const std::uint8_t> bytes;
         const bool done = reported([&] {
-            Input loaded = loadInput(input, options.inputKind);
+            loaded = loadInput(input, options.inputKind);
             if (loaded.image.Width() != kScreenWidth || loaded.image.Height() != kScreenHeight)
                 refuse(input, "is " + sizeText(loaded.image.Width(), loaded.image.Height()) +
                                   "; a screen must be 640 x 480");
@@ -434,7 +435,7 @@ int joinPack(const JobOptions& options, const std::string& output, const std::ve
             continue;
         }
         // After a failed screen the pack will not be written, but every screen is still checked.
-        if (failed == 0 && !reported([&] { onFile(output, [&] { pack->append(std::span<const std::uint8_t>(bytes)); }); }))
+        if (failed == 0 && !reported([&] { onFile(output, [&] { pack->append(bytes); }); }))
             return kExitFailed;
     }
     if (failed > 0) {
