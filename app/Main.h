@@ -17,9 +17,9 @@
 #include "app/source_view.h"
 #include "app/status_bar.h"
 #include "app/window_fit.h"
-#include "image/image_files.h"
-#include "image/image_kinds.h"
-#include "image/logo_key.h"
+#include "image/files/load_save.h"
+#include "image/kinds/registry.h"
+#include "image/kinds/logo_key.h"
 
 namespace vorlane {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/message_box.h"
-#include "image/kind_rules.h"
+#include "image/kinds/rules.h"
 
 namespace vorlane {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/gauge.h"
-#include "image/image_kinds.h"
+#include "image/kinds/registry.h"
 
 namespace vorlane {
 

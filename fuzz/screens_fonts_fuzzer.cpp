@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
-#include "image/errors.h"
-#include "image/image_files.h"
-#include "image/pc_format.h"
-#include "image/str_format.h"
+#include "image/system/errors.h"
+#include "image/files/load_save.h"
+#include "image/kinds/pc.h"
+#include "image/kinds/str.h"
 
 using namespace vorlane;
 

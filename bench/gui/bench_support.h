@@ -17,7 +17,7 @@
 #include "app/Main.h"
 #include "app/application.h"
 #include "app/message_box.h"
-#include "image/image_kinds.h"
+#include "image/kinds/registry.h"
 
 namespace vorlane::bench {
 

@@ -5,10 +5,10 @@
 #include <zlib.h>
 
 #include "bench_support.h"
-#include "image/file_io.h"
-#include "image/image_files.h"
-#include "image/memory.h"
-#include "image/system.h"
+#include "image/system/file_io.h"
+#include "image/files/load_save.h"
+#include "image/system/memory.h"
+#include "image/system/platform.h"
 
 namespace vorlane::bench {
 namespace {

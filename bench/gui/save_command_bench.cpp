@@ -5,8 +5,8 @@
 #include <zlib.h>
 
 #include "bench_support.h"
-#include "image/file_io.h"
-#include "image/image_files.h"
+#include "image/system/file_io.h"
+#include "image/files/load_save.h"
 
 namespace vorlane::bench {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "gui_test_support.h"
-#include "image/errors.h"
+#include "image/system/errors.h"
 
 namespace vorlane {
 namespace {

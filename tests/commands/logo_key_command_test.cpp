@@ -4,8 +4,8 @@
 #include <QDir>
 
 #include "command_fixture.h"
-#include "image/image_files.h"
-#include "image/logo_key.h"
+#include "image/files/load_save.h"
+#include "image/kinds/logo_key.h"
 #include "tests/support/test_bytes.h"
 
 namespace vorlane {

@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "command_fixture.h"
-#include "image/errors.h"
+#include "image/system/errors.h"
 
 namespace vorlane {
 namespace {

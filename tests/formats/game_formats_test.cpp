@@ -14,10 +14,10 @@
 #include "tests/support/allocation_watch.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"
-#include "image/errors.h"
-#include "image/image_files.h"
-#include "image/kind_rules.h"
-#include "image/pixel_transfer.h"
+#include "image/system/errors.h"
+#include "image/files/load_save.h"
+#include "image/kinds/rules.h"
+#include "image/core/pixel_transfer.h"
 
 
 using namespace vorlane;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "image/image_kinds.h"
-#include "image/png_format.h"
+#include "image/kinds/registry.h"
+#include "image/codecs/png.h"
 
 using namespace vorlane;
 

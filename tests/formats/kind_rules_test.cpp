@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "image/kind_rules.h"
+#include "image/kinds/rules.h"
 
 using namespace vorlane;
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "image/image_files.h"
-#include "image/logo_key.h"
-#include "image/png_format.h"
+#include "image/files/load_save.h"
+#include "image/kinds/logo_key.h"
+#include "image/codecs/png.h"
 
 using namespace vorlane;
 

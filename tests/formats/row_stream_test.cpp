@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "image/errors.h"
-#include "image/file_io.h"
-#include "image/image_files.h"
-#include "image/pixel_formats.h"
-#include "image/row_stream.h"
-#include "image/zlib_codec.h"
+#include "image/system/errors.h"
+#include "image/system/file_io.h"
+#include "image/files/load_save.h"
+#include "image/core/pixel_formats.h"
+#include "image/files/row_stream.h"
+#include "image/codecs/deflate.h"
 #include "tests/image/bmp_builder.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"

@@ -10,10 +10,10 @@
 
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"
-#include "image/errors.h"
-#include "image/image_files.h"
-#include "image/pc_format.h"
-#include "image/str_format.h"
+#include "image/system/errors.h"
+#include "image/files/load_save.h"
+#include "image/kinds/pc.h"
+#include "image/kinds/str.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 
 #include <zlib.h>
 
-#include "image/errors.h"
-#include "image/zlib_codec.h"
+#include "image/system/errors.h"
+#include "image/codecs/deflate.h"
 #include "tests/support/test_bytes.h"
 
 using namespace vorlane;

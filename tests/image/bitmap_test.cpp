@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/errors.h"
-#include "image/pixel_formats.h"
-#include "image/pixel_transfer.h"
+#include "image/core/bitmap.h"
+#include "image/system/errors.h"
+#include "image/core/pixel_formats.h"
+#include "image/core/pixel_transfer.h"
 
 using namespace vorlane;
 

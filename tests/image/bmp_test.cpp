@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bmp_builder.h"
-#include "image/bitmap.h"
-#include "image/bmp.h"
-#include "image/errors.h"
+#include "image/core/bitmap.h"
+#include "image/codecs/bmp.h"
+#include "image/system/errors.h"
 
 using namespace vorlane;
 

@@ -22,10 +22,10 @@
 #include <windows.h>
 #endif
 
-#include "image/bitmap.h"
-#include "image/errors.h"
-#include "image/file_io.h"
-#include "image/system.h"
+#include "image/core/bitmap.h"
+#include "image/system/errors.h"
+#include "image/system/file_io.h"
+#include "image/system/platform.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;

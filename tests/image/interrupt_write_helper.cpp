@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "image/file_io.h"
+#include "image/system/file_io.h"
 
 int main(int argc, char** argv)
 {

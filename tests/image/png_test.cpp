@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/errors.h"
-#include "image/png_format.h"
+#include "image/core/bitmap.h"
+#include "image/system/errors.h"
+#include "image/codecs/png.h"
 #include "tests/support/allocation_watch.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"

@@ -11,15 +11,15 @@
 #include <string_view>
 #include <system_error>
 
-#include "image/errors.h"
-#include "image/file_io.h"
-#include "image/image_files.h"
-#include "image/kind_rules.h"
-#include "image/logo_key.h"
-#include "image/pc_format.h"
-#include "image/row_stream.h"
-#include "image/str_format.h"
-#include "image/system.h"
+#include "image/system/errors.h"
+#include "image/system/file_io.h"
+#include "image/files/load_save.h"
+#include "image/kinds/rules.h"
+#include "image/kinds/logo_key.h"
+#include "image/kinds/pc.h"
+#include "image/files/row_stream.h"
+#include "image/kinds/str.h"
+#include "image/system/platform.h"
 
 namespace vorlane::convert {
 

@@ -1,0 +1,43 @@
+// Reads untrusted input: the bytes of PC font files.
+#include "image/kinds/pc.h"
+
+#include "image/system/errors.h"
+#include "image/kinds/kind.h"
+#include "image/kinds/rules.h"
+
+namespace vorlane {
+
+std::optional<Shortfall> decodePc(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                  const ProgressCallback& progress)
+{
+    // Filled up with zero bytes, which show black; never longer than the font.
+    std::optional<Shortfall> shortfall;
+    if (file.size() < info.payloadBytes)
+        shortfall = Shortfall{file.size(), info.payloadBytes};
+    file.resize(info.payloadBytes);
+    assignPacked(info, info.height, std::move(file), bitmap, progress);
+    return shortfall;
+}
+
+std::vector<std::uint8_t> encodePc(const ImageKindInfo& info, TBitmap& bitmap, const ProgressCallback& progress)
+{
+    return packImage(info, bitmap, info.payloadBytes, SwapRedBlueBytes::No, progress);
+}
+
+void transplantAlpha(TBitmap& font, TBitmap& image)
+{
+    const ImageKindInfo& info = imageKindInfo(ikFontPc);
+    if (std::optional<std::string> mismatch = sizeMismatch(ikFontPc, image.Width(), image.Height()))
+        throw EInvalidGraphic(*mismatch);
+    if (font.Width() != info.width || font.Height() != info.height || font.BitDepth() != bd32Bit)
+        throw EInvalidGraphic("The font to take the mask from is not a 256 x 256 font.");
+    image.SetBitDepth(bd32Bit);
+    for (int r = 0; r < image.Height(); ++r) {
+        std::uint8_t* to = image.ScanRow(r);
+        const std::uint8_t* from = font.ScanRow(r);
+        for (int x = 0; x < image.Width(); ++x)
+            to[4 * x + 3] = from[4 * x + 3];
+    }
+}
+
+} // namespace vorlane
