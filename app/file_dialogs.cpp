@@ -6,8 +6,8 @@
 
 #include <utility>
 
-#include "app/message_box.h"
 #include "image/kinds/rules.h"
+#include "app/message_box.h"
 
 namespace vorlane {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/gauge.h"
 #include "image/kinds/registry.h"
+#include "app/gauge.h"
 
 namespace vorlane {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "image/system/errors.h"
-#include "image/files/load_save.h"
 #include "image/kinds/registry.h"
+#include "image/files/load_save.h"
 
 using namespace vorlane;
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "image/system/errors.h"
+#include "image/kinds/font_mask.h"
+#include "image/kinds/screens.h"
 #include "image/files/load_save.h"
-#include "image/kinds/pc.h"
-#include "image/kinds/str.h"
 
 using namespace vorlane;
 

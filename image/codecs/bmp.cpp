@@ -8,6 +8,7 @@
 #include <string>
 
 #include "image/system/errors.h"
+#include "image/system/file_io.h"
 #include "image/system/memory.h"
 
 namespace vorlane {
@@ -493,6 +494,18 @@ void TBitmap::LoadFromBmpBytes(std::span<const std::uint8_t> bytes)
 std::vector<std::uint8_t> TBitmap::SaveToBmpBytes() const
 {
     return writeBmp(*this);
+}
+
+void TBitmap::LoadFromBmpFile(const std::string& fileName)
+{
+    const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
+    LoadFromBmpBytes(bytes);
+}
+
+void TBitmap::SaveToBmpFile(const std::string& fileName)
+{
+    const std::vector<std::uint8_t> bytes = SaveToBmpBytes();
+    safeWriteFile(fileName, bytes);
 }
 
 } // namespace vorlane

@@ -7,9 +7,9 @@
 
 #include <zlib.h>
 
-#include "image/core/bitmap.h"
 #include "image/system/errors.h"
 #include "image/system/memory.h"
+#include "image/core/bitmap.h"
 
 namespace vorlane {
 

@@ -15,9 +15,9 @@
 
 #include "image/system/errors.h"
 #include "image/system/memory.h"
+#include "image/core/pixel_transfer.h"
 #include "image/codecs/png_chunks.h"
 #include "image/codecs/png_samples.h"
-#include "image/core/pixel_transfer.h"
 
 namespace vorlane {
 

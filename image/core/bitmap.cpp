@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "image/system/errors.h"
-#include "image/system/file_io.h"
 #include "image/system/memory.h"
 #include "image/core/pixel_formats.h"
 
@@ -182,18 +181,6 @@ void TBitmap::Assign(const TBitmap& other)
     Assign(other.width_, other.height_, other.format_,
            std::vector<std::uint8_t>(other.pixels_.data(), other.pixels_.data() + other.pixels_.size()),
            other.details_);
-}
-
-void TBitmap::LoadFromBmpFile(const std::string& fileName)
-{
-    const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
-    LoadFromBmpBytes(bytes);
-}
-
-void TBitmap::SaveToBmpFile(const std::string& fileName)
-{
-    const std::vector<std::uint8_t> bytes = SaveToBmpBytes();
-    safeWriteFile(fileName, bytes);
 }
 
 } // namespace vorlane

@@ -85,6 +85,7 @@ public:
     // words. Works for every depth and does not change the image.
     void RowToArgb32(int r, std::uint32_t* out) const;
 
+    // The BMP methods belong to the BMP codec (codecs/bmp.cpp), which a program calling them links.
     void LoadFromBmpFile(const std::string& fileName);
     void SaveToBmpFile(const std::string& fileName);
 

@@ -6,10 +6,10 @@
 
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
-#include "image/kinds/rules.h"
-#include "image/core/pixel_transfer.h"
-#include "image/files/row_stream.h"
 #include "image/system/memory.h"
+#include "image/core/pixel_transfer.h"
+#include "image/kinds/rules.h"
+#include "image/files/row_stream.h"
 
 namespace vorlane {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "image/core/bitmap.h"
 #include "image/system/file_io.h"
+#include "image/core/bitmap.h"
 #include "image/kinds/registry.h"
 #include "image/files/row_stream.h"
 

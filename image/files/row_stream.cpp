@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <array>
 
-#include "image/codecs/bmp.h"
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
 #include "image/system/memory.h"
 #include "image/core/pixel_formats.h"
 #include "image/core/pixel_transfer.h"
+#include "image/codecs/bmp.h"
 
 namespace vorlane {
 

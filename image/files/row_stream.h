@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "image/core/bitmap.h"
 #include "image/system/file_io.h"
+#include "image/core/bitmap.h"
 #include "image/kinds/registry.h"
 
 namespace vorlane {

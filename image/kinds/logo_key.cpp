@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "image/kinds/rules.h"
 #include "image/system/memory.h"
+#include "image/kinds/rules.h"
 
 namespace vorlane {
 

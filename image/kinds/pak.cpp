@@ -6,11 +6,11 @@
 #include <span>
 
 #include "image/system/errors.h"
-#include "image/kinds/kind.h"
-#include "image/kinds/rules.h"
 #include "image/system/memory.h"
+#include "image/system/text.h"
 #include "image/core/pixel_transfer.h"
 #include "image/codecs/deflate.h"
+#include "image/kinds/kind.h"
 
 namespace vorlane {
 

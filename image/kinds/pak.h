@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "image/kinds/registry.h"
+#include "image/kinds/kind.h"
 
 namespace vorlane {
 

@@ -2,7 +2,7 @@
 // they lie in memory.
 #pragma once
 
-#include "image/kinds/registry.h"
+#include "image/kinds/kind.h"
 
 namespace vorlane {
 
@@ -11,11 +11,5 @@ namespace vorlane {
 std::optional<Shortfall> decodePc(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
                                   const ProgressCallback& progress);
 std::vector<std::uint8_t> encodePc(const ImageKindInfo& info, TBitmap& bitmap, const ProgressCallback& progress);
-
-// Paint programs drop the font's fourth byte, which the game uses as the letters' mask: converts
-// `image` to 32 bits and takes each pixel's fourth byte from `font` instead of rebuilding it from
-// the colours. Both must be the font's 256 x 256; fails with EInvalidGraphic otherwise, leaving
-// `image` as it was.
-void transplantAlpha(TBitmap& font, TBitmap& image);
 
 } // namespace vorlane

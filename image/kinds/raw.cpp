@@ -2,8 +2,8 @@
 #include "image/kinds/raw.h"
 
 #include "image/system/errors.h"
-#include "image/kinds/kind.h"
 #include "image/core/pixel_transfer.h"
+#include "image/kinds/kind.h"
 
 namespace vorlane {
 

@@ -2,7 +2,7 @@
 // two kinds differ only in geometry, which their rows in the registry give.
 #pragma once
 
-#include "image/kinds/registry.h"
+#include "image/kinds/kind.h"
 
 namespace vorlane {
 

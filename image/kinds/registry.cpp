@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "image/system/text.h"
 #include "image/codecs/bmp.h"
-#include "image/kinds/rules.h"
+#include "image/codecs/png.h"
 #include "image/kinds/pak.h"
 #include "image/kinds/pc.h"
-#include "image/codecs/png.h"
 #include "image/kinds/raw.h"
 #include "image/kinds/str.h"
 

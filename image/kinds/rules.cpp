@@ -6,50 +6,12 @@ namespace vorlane {
 
 namespace {
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool isSeparator(char c)
-{
-    return c == '/' || c == '\\' || c == ':';
-}
-
 std::string sizeText(std::int64_t width, std::int64_t height)
 {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
 } // namespace
-
-std::string_view extensionOf(std::string_view name)
-{
-    for (std::size_t i = name.size(); i-- > 0;) {
-        if (name[i] == '.')
-            return name.substr(i);
-        if (isSeparator(name[i]))
-            break;
-    }
-    return {};
-}
-
-std::string replaceExtension(std::string_view name, std::string_view extension)
-{
-    std::string result(name.substr(0, name.size() - extensionOf(name).size()));
-    result += extension;
-    return result;
-}
-
-bool sameTextIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
 
 std::optional<TImageKind> kindFromExtension(std::string_view extension)
 {
@@ -124,7 +86,7 @@ KindChoice kindForSavingUnder(int filterIndex, std::string_view name, std::optio
 std::string withChosenExtension(std::string_view name, int filterIndex, std::string_view defaultExtension)
 {
     std::string result(name);
-    if (name.empty() || !extensionOf(name).empty() || isSeparator(name.back()))
+    if (name.empty() || !extensionOf(name).empty() || isNameSeparator(name.back()))
         return result;
     for (const ImageKindInfo& info : imageKinds())
         if (info.filterIndex == filterIndex)
@@ -276,15 +238,6 @@ std::string writableExtensions()
             text += i + 1 == extensions.size() ? " and " : ", ";
         text += extensions[i];
     }
-    return text;
-}
-
-std::string asSentence(std::string text)
-{
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\n'))
-        text.pop_back();
-    if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?')
-        text += '.';
     return text;
 }
 

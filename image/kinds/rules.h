@@ -9,16 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "image/system/text.h"
 #include "image/kinds/registry.h"
 
 namespace vorlane {
 
-// The part of a name from its last dot on, when no path separator or drive colon follows the dot.
-std::string_view extensionOf(std::string_view name);
-// `name` with its extension replaced (or removed, for an empty `extension`).
-std::string replaceExtension(std::string_view name, std::string_view extension);
-// ASCII comparison ignoring letter case.
-bool sameTextIgnoringCase(std::string_view a, std::string_view b);
 
 // The kind an extension names; ".raw" gives ikLogoRaw, since the extension alone cannot tell the
 // two RAW kinds apart.
@@ -80,7 +75,5 @@ enum class FileStep { Reading, Decoding, Encoding, Writing };
 // "Cannot read "<name>" as a logo PAK file. <reason>" and its siblings. `name` is shown as given.
 std::string failureMessage(FileStep step, TImageKind kind, std::string_view name, std::string_view reason);
 
-// Ends `text` with a full stop unless it already ends a sentence.
-std::string asSentence(std::string text);
 
 } // namespace vorlane

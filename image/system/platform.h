@@ -1,6 +1,6 @@
 // Everything that differs between operating systems, behind one interface: UTF-8 names and
 // arguments, the console, and the file primitives the file layer builds its safe reads and writes
-// from. One implementation per system (system_posix.cpp, system_windows.cpp); callers never test
+// from. One implementation per system (posix.cpp, windows.cpp); callers never test
 // which system they run on.
 #pragma once
 

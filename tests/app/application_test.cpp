@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "gui_test_support.h"
 #include "image/system/errors.h"
+#include "gui_test_support.h"
 
 namespace vorlane {
 namespace {

@@ -12,14 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/test_files.h"
+#include "image/system/platform.h"
+#include "image/core/bitmap.h"
+#include "image/codecs/deflate.h"
+#include "image/kinds/registry.h"
+#include "image/files/load_save.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
-#include "image/core/bitmap.h"
-#include "image/files/load_save.h"
-#include "image/kinds/registry.h"
-#include "image/system/platform.h"
-#include "image/codecs/deflate.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "image/core/bitmap.h"
-#include "image/files/load_save.h"
 #include "image/kinds/registry.h"
-#include "tests/image/bmp_builder.h"
-#include "tests/support/test_files.h"
+#include "image/files/load_save.h"
+#include "tests/support/bmp_builder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

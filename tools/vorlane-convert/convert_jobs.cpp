@@ -13,13 +13,13 @@
 
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
-#include "image/files/load_save.h"
-#include "image/kinds/rules.h"
-#include "image/kinds/logo_key.h"
-#include "image/kinds/pc.h"
-#include "image/files/row_stream.h"
-#include "image/kinds/str.h"
 #include "image/system/platform.h"
+#include "image/kinds/font_mask.h"
+#include "image/kinds/logo_key.h"
+#include "image/kinds/rules.h"
+#include "image/kinds/screens.h"
+#include "image/files/load_save.h"
+#include "image/files/row_stream.h"
 
 namespace vorlane::convert {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "image/core/bitmap.h"
-#include "image/kinds/registry.h"
 #include "image/kinds/logo_key.h"
+#include "image/kinds/registry.h"
 
 namespace vorlane::convert {
 

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.h"
-#include "convert_jobs.h"
+#include "image/system/platform.h"
+#include "image/kinds/logo_key.h"
 #include "image/kinds/registry.h"
 #include "image/kinds/rules.h"
-#include "image/kinds/logo_key.h"
-#include "image/system/platform.h"
+#include "command_line.h"
+#include "convert_jobs.h"
 
 #ifndef VORLANE_VERSION
 #define VORLANE_VERSION "unknown"

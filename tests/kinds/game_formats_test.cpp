@@ -11,13 +11,13 @@
 
 #include <zlib.h>
 
+#include "image/system/errors.h"
+#include "image/core/pixel_transfer.h"
+#include "image/kinds/rules.h"
+#include "image/files/load_save.h"
 #include "tests/support/allocation_watch.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"
-#include "image/system/errors.h"
-#include "image/files/load_save.h"
-#include "image/kinds/rules.h"
-#include "image/core/pixel_transfer.h"
 
 
 using namespace vorlane;

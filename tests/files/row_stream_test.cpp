@@ -11,11 +11,11 @@
 
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
-#include "image/files/load_save.h"
 #include "image/core/pixel_formats.h"
-#include "image/files/row_stream.h"
 #include "image/codecs/deflate.h"
-#include "tests/image/bmp_builder.h"
+#include "image/files/load_save.h"
+#include "image/files/row_stream.h"
+#include "tests/support/bmp_builder.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "image/core/bitmap.h"
 #include "image/system/errors.h"
+#include "image/core/bitmap.h"
 #include "image/codecs/png.h"
 #include "tests/support/allocation_watch.h"
 #include "tests/support/test_bytes.h"

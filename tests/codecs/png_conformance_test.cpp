@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "image/core/bitmap.h"
 #include "image/system/errors.h"
-#include "image/codecs/png_chunks.h"
+#include "image/core/bitmap.h"
 #include "image/codecs/png.h"
+#include "image/codecs/png_chunks.h"
 #include "tests/support/test_files.h"
 
 using namespace vorlane;

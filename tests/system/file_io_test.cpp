@@ -22,10 +22,10 @@
 #include <windows.h>
 #endif
 
-#include "image/core/bitmap.h"
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
 #include "image/system/platform.h"
+#include "image/core/bitmap.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;

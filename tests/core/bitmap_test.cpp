@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "image/core/bitmap.h"
 #include "image/system/errors.h"
+#include "image/core/bitmap.h"
 #include "image/core/pixel_formats.h"
 #include "image/core/pixel_transfer.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "image/system/errors.h"
+#include "image/kinds/font_mask.h"
+#include "image/kinds/screens.h"
+#include "image/files/load_save.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"
-#include "image/system/errors.h"
-#include "image/files/load_save.h"
-#include "image/kinds/pc.h"
-#include "image/kinds/str.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;

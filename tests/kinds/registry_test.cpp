@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "image/kinds/registry.h"
 #include "image/codecs/png.h"
+#include "image/kinds/registry.h"
 
 using namespace vorlane;
 

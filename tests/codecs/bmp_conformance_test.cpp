@@ -12,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "image/system/errors.h"
 #include "image/core/bitmap.h"
 #include "image/codecs/bmp.h"
-#include "image/system/errors.h"
 #include "png_reader.h"
 #include "tests/support/test_files.h"
 

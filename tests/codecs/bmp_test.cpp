@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "bmp_builder.h"
+#include "image/system/errors.h"
 #include "image/core/bitmap.h"
 #include "image/codecs/bmp.h"
-#include "image/system/errors.h"
+#include "tests/support/bmp_builder.h"
 
 using namespace vorlane;
 

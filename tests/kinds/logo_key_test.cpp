@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "image/files/load_save.h"
-#include "image/kinds/logo_key.h"
 #include "image/codecs/png.h"
+#include "image/kinds/logo_key.h"
+#include "image/files/load_save.h"
 
 using namespace vorlane;
 
