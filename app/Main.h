@@ -11,15 +11,15 @@
 #include <memory>
 #include <optional>
 
+#include "image/kinds/logo_key.h"
+#include "image/kinds/registry.h"
+#include "image/files/load_save.h"
 #include "app/file_dialogs.h"
 #include "app/gauge.h"
 #include "app/logo_key_panel.h"
 #include "app/source_view.h"
 #include "app/status_bar.h"
 #include "app/window_fit.h"
-#include "image/image_files.h"
-#include "image/image_kinds.h"
-#include "image/logo_key.h"
 
 namespace vorlane {
 

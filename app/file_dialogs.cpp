@@ -6,8 +6,8 @@
 
 #include <utility>
 
+#include "image/kinds/rules.h"
 #include "app/message_box.h"
-#include "image/kind_rules.h"
 
 namespace vorlane {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "image/logo_key.h"
+#include "image/kinds/logo_key.h"
 
 class QAction;
 

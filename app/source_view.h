@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "image/bitmap.h"
+#include "image/core/bitmap.h"
 
 namespace vorlane {
 

@@ -6,7 +6,7 @@
 
 #include <zlib.h>
 
-#include "image/image_files.h"
+#include "image/files/load_save.h"
 
 using namespace vorlane;
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/bmp.h"
-#include "image/png_format.h"
+#include "image/core/bitmap.h"
+#include "image/codecs/bmp.h"
+#include "image/codecs/png.h"
 
 using namespace vorlane;
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "image/file_io.h"
-#include "image/image_files.h"
-#include "image/screen_pack.h"
-#include "image/system.h"
+#include "image/system/file_io.h"
+#include "image/system/platform.h"
+#include "image/files/load_save.h"
+#include "image/files/screen_pack.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "image/kinds/registry.h"
 #include "app/gauge.h"
-#include "image/image_kinds.h"
 
 namespace vorlane {
 

@@ -1,10 +1,10 @@
 // The Open command and its loaders.
+#include "image/system/file_io.h"
+#include "image/kinds/logo_key.h"
+#include "image/kinds/rules.h"
 #include "app/Main.h"
 #include "app/message_box.h"
 #include "commands/command_support.h"
-#include "image/file_io.h"
-#include "image/kind_rules.h"
-#include "image/logo_key.h"
 
 namespace vorlane {
 

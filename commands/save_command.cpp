@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "image/system/errors.h"
+#include "image/system/file_io.h"
+#include "image/kinds/font_mask.h"
+#include "image/kinds/logo_key.h"
+#include "image/kinds/rules.h"
 #include "app/Main.h"
 #include "app/message_box.h"
 #include "commands/command_support.h"
-#include "image/errors.h"
-#include "image/file_io.h"
-#include "image/kind_rules.h"
-#include "image/logo_key.h"
-#include "image/pc_format.h"
 
 namespace vorlane {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/bmp.h"
-#include "image/errors.h"
+#include "image/system/errors.h"
+#include "image/core/bitmap.h"
+#include "image/codecs/bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "image/errors.h"
-#include "image/image_files.h"
-#include "image/image_kinds.h"
+#include "image/system/errors.h"
+#include "image/kinds/registry.h"
+#include "image/files/load_save.h"
 
 using namespace vorlane;
 

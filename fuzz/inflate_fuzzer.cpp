@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "image/errors.h"
-#include "image/zlib_codec.h"
+#include "image/system/errors.h"
+#include "image/codecs/deflate.h"
 
 using namespace vorlane;
 

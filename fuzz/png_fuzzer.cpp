@@ -9,10 +9,10 @@
 
 #include <zlib.h>
 
-#include "image/bitmap.h"
-#include "image/errors.h"
-#include "image/png_chunks.h"
-#include "image/png_format.h"
+#include "image/system/errors.h"
+#include "image/core/bitmap.h"
+#include "image/codecs/png.h"
+#include "image/codecs/png_chunks.h"
 
 namespace {
 

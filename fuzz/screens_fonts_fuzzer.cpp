@@ -1,22 +1,21 @@
 // Splits arbitrary screen packs into screens and joins them back, reads and replaces one screen of
 // a pack file of any length and of its opened strip, and moves a font's mask onto an arbitrary
 // image: the first byte picks which, the rest is the file.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "image/errors.h"
-#include "image/image_files.h"
-#include "image/pc_format.h"
-#include "image/screen_pack.h"
-#include "image/str_format.h"
+#include "image/system/errors.h"
+#include "image/kinds/font_mask.h"
+#include "image/kinds/screens.h"
+#include "image/files/load_save.h"
+#include "image/files/screen_pack.h"
 
 using namespace vorlane;
 
@@ -74,7 +73,8 @@ Bytes repeated(std::span<const std::uint8_t> fill, std::size_t size)
 const fs::path& scratchFolder()
 {
     static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("vorlane-fuzz-screens-" + std::to_string(::getpid()));
+        std::random_device random;
+        fs::path f = fs::temp_directory_path() / ("vorlane-fuzz-screens-" + std::to_string(random()));
         fs::create_directories(f);
         return f;
     }();

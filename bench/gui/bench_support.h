@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "image/kinds/registry.h"
 #include "app/Help.h"
 #include "app/Main.h"
 #include "app/application.h"
 #include "app/message_box.h"
-#include "image/image_kinds.h"
 
 namespace vorlane::bench {
 

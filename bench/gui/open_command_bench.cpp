@@ -4,11 +4,11 @@
 
 #include <zlib.h>
 
+#include "image/system/file_io.h"
+#include "image/system/memory.h"
+#include "image/system/platform.h"
+#include "image/files/load_save.h"
 #include "bench_support.h"
-#include "image/file_io.h"
-#include "image/image_files.h"
-#include "image/memory.h"
-#include "image/system.h"
 
 namespace vorlane::bench {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <zlib.h>
 
+#include "image/system/file_io.h"
+#include "image/files/load_save.h"
 #include "bench_support.h"
-#include "image/file_io.h"
-#include "image/image_files.h"
 
 namespace vorlane::bench {
 namespace {

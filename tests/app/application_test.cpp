@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
+#include "image/system/errors.h"
 #include "gui_test_support.h"
-#include "image/errors.h"
 
 namespace vorlane {
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "image/core/bitmap.h"
+#include "image/kinds/registry.h"
 #include "app/window_fit.h"
-#include "image/bitmap.h"
-#include "image/image_kinds.h"
 #include "tests/app/gui_test_support.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"

@@ -3,9 +3,9 @@
 // saved from a picture without alpha.
 #include <QDir>
 
+#include "image/kinds/logo_key.h"
+#include "image/files/load_save.h"
 #include "command_fixture.h"
-#include "image/image_files.h"
-#include "image/logo_key.h"
 #include "tests/support/test_bytes.h"
 
 namespace vorlane {

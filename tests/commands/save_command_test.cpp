@@ -1,8 +1,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "image/system/errors.h"
 #include "command_fixture.h"
-#include "image/errors.h"
 
 namespace vorlane {
 namespace {

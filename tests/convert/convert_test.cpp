@@ -12,14 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/test_files.h"
+#include "image/system/platform.h"
+#include "image/core/bitmap.h"
+#include "image/codecs/deflate.h"
+#include "image/kinds/registry.h"
+#include "image/files/load_save.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
-#include "image/bitmap.h"
-#include "image/image_files.h"
-#include "image/image_kinds.h"
-#include "image/system.h"
-#include "image/zlib_codec.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

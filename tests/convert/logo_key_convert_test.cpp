@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "image/image_files.h"
-#include "image/logo_key.h"
-#include "tests/support/test_files.h"
+#include "image/kinds/logo_key.h"
+#include "image/files/load_save.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "image/bitmap.h"
-#include "image/image_files.h"
-#include "image/image_kinds.h"
-#include "tests/image/bmp_builder.h"
-#include "tests/support/test_files.h"
+#include "image/core/bitmap.h"
+#include "image/kinds/registry.h"
+#include "image/files/load_save.h"
+#include "tests/support/bmp_builder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

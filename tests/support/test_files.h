@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/image_files.h"
+#include "image/core/bitmap.h"
+#include "image/files/load_save.h"
 
 namespace test {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "image/system.h"
+#include "image/system/platform.h"
 
 namespace vorlane::convert {
 

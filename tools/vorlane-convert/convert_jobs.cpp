@@ -12,16 +12,16 @@
 #include <string_view>
 #include <system_error>
 
-#include "image/errors.h"
-#include "image/file_io.h"
-#include "image/image_files.h"
-#include "image/kind_rules.h"
-#include "image/logo_key.h"
-#include "image/pc_format.h"
-#include "image/row_stream.h"
-#include "image/screen_pack.h"
-#include "image/str_format.h"
-#include "image/system.h"
+#include "image/system/errors.h"
+#include "image/system/file_io.h"
+#include "image/system/platform.h"
+#include "image/kinds/font_mask.h"
+#include "image/kinds/logo_key.h"
+#include "image/kinds/rules.h"
+#include "image/kinds/screens.h"
+#include "image/files/load_save.h"
+#include "image/files/row_stream.h"
+#include "image/files/screen_pack.h"
 
 namespace vorlane::convert {
 

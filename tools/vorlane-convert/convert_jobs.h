@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/image_kinds.h"
-#include "image/logo_key.h"
+#include "image/core/bitmap.h"
+#include "image/kinds/logo_key.h"
+#include "image/kinds/registry.h"
 
 namespace vorlane::convert {
 

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "image/system/platform.h"
+#include "image/kinds/logo_key.h"
+#include "image/kinds/registry.h"
+#include "image/kinds/rules.h"
 #include "command_line.h"
 #include "convert_jobs.h"
-#include "image/image_kinds.h"
-#include "image/kind_rules.h"
-#include "image/logo_key.h"
-#include "image/system.h"
 
 #ifndef VORLANE_VERSION
 #define VORLANE_VERSION "unknown"

@@ -1,0 +1,187 @@
+#include "image/codecs/png_samples.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "image/system/errors.h"
+#include "image/system/memory.h"
+
+namespace vorlane {
+
+bool readEmptyPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
+{
+    if (!bytes.empty())
+        return false;
+    BitmapFormat empty;
+    empty.device = true;
+    bitmap.Assign(0, 0, empty, {});
+    return true;
+}
+
+void growZeroed(std::vector<std::uint8_t>& pixels, std::size_t size)
+{
+    if (pixels.size() < size)
+        withMemory([&] { pixels.resize(size); });
+}
+
+void reserveReachable(std::vector<std::uint8_t>& pixels, std::size_t storeBytes, std::size_t fileBytes)
+{
+    const std::uint64_t reachable = std::uint64_t(fileBytes) * 1032 * 32;
+    withMemory([&] { pixels.reserve(std::size_t(std::min<std::uint64_t>(storeBytes, reachable))); });
+}
+
+namespace {
+
+bool colourOrder(PngSampleOrder order)
+{
+    return order != PngSampleOrder::Grey && order != PngSampleOrder::Index;
+}
+
+int channelsOf(PngSampleOrder order)
+{
+    switch (order) {
+    case PngSampleOrder::Rgb:
+    case PngSampleOrder::Bgr: return 3;
+    case PngSampleOrder::Rgba:
+    case PngSampleOrder::Bgra: return 4;
+    default: return 1;
+    }
+}
+
+// Sample x of a row of packed samples of 1, 2, 4, 8 or 16 bits.
+std::uint16_t packedSample(const std::uint8_t* row, std::size_t x, int bits, bool littleEndian)
+{
+    if (bits == 16) {
+        const std::uint8_t* p = row + 2 * x;
+        return littleEndian ? std::uint16_t(p[0] | (p[1] << 8)) : std::uint16_t((p[0] << 8) | p[1]);
+    }
+    if (bits == 8)
+        return row[x];
+    const std::size_t bit = x * std::size_t(bits);
+    return std::uint16_t((row[bit / 8] >> (8 - bits - int(bit % 8))) & ((1 << bits) - 1));
+}
+
+// A sample of `bits` bits as 8 bits: narrowed by rounding, or widened by the exact scale.
+std::uint8_t toEight(std::uint16_t v, int bits)
+{
+    if (bits == 16)
+        return narrow16(v);
+    if (bits == 8)
+        return std::uint8_t(v);
+    return std::uint8_t(v * 255 / ((1 << bits) - 1));
+}
+
+} // namespace
+
+bool PngPixelRules::accepts(PngSampleOrder order, int sampleBits) const
+{
+    switch (png_.colourType) {
+    case kPngGrey:
+        // Grey widened by a codec to 8 bits keeps every value apart, so the key still compares.
+        return (order == PngSampleOrder::Grey || colourOrder(order)) &&
+               (sampleBits == png_.bitDepth || (png_.bitDepth < 8 && sampleBits == 8));
+    case kPngPalette:
+        return (order == PngSampleOrder::Index && sampleBits == png_.bitDepth) ||
+               (colourOrder(order) && sampleBits == 8 && !png_.hasPaletteAlpha);
+    case kPngGreyAlpha:
+    case kPngRgba:
+        return (order == PngSampleOrder::Rgba || order == PngSampleOrder::Bgra) && sampleBits == png_.bitDepth;
+    default:
+        return colourOrder(order) && sampleBits == png_.bitDepth;
+    }
+}
+
+void PngPixelRules::storeRow(PngSampleOrder order, int sampleBits, bool littleEndian, const std::uint8_t* in,
+                             std::uint8_t* out) const
+{
+    const std::size_t width = png_.width;
+    const bool alpha = png_.hasAlpha();
+    const int outBytes = alpha ? 4 : 3;
+    // The common cases are the bitmap's own layout already.
+    if (sampleBits == 8 && !png_.hasColourKey) {
+        if (order == PngSampleOrder::Bgr && !alpha) {
+            std::memcpy(out, in, width * 3);
+            return;
+        }
+        if (order == PngSampleOrder::Bgra && alpha) {
+            std::memcpy(out, in, width * 4);
+            return;
+        }
+    }
+    const int channels = channelsOf(order);
+    const bool sampleAlpha = png_.colourType == kPngGreyAlpha || png_.colourType == kPngRgba;
+    // The key at the depth the codec gives, which is the file's own or a grey widened to 8 bits.
+    std::uint16_t key[3] = {png_.colourKey[0], png_.colourKey[1], png_.colourKey[2]};
+    if (png_.colourType == kPngGrey && sampleBits != png_.bitDepth)
+        key[0] = toEight(key[0], png_.bitDepth);
+    for (std::size_t x = 0; x < width; ++x) {
+        std::uint16_t s[4] = {0, 0, 0, 0};
+        std::uint8_t* o = out + x * std::size_t(outBytes);
+        if (order == PngSampleOrder::Index) {
+            const std::uint16_t index = packedSample(in, x, sampleBits, littleEndian);
+            // An index past the palette reads as opaque black.
+            static constexpr std::array<std::uint8_t, 4> kBlack{0, 0, 0, 255};
+            const std::array<std::uint8_t, 4>& entry = index < png_.palette.size() ? png_.palette[index] : kBlack;
+            o[0] = entry[2];
+            o[1] = entry[1];
+            o[2] = entry[0];
+            if (alpha)
+                o[3] = entry[3];
+            continue;
+        }
+        if (order == PngSampleOrder::Grey) {
+            s[0] = s[1] = s[2] = packedSample(in, x, sampleBits, littleEndian);
+        } else {
+            for (int c = 0; c < channels; ++c)
+                s[c] = packedSample(in, x * std::size_t(channels) + std::size_t(c), sampleBits, littleEndian);
+            if (order == PngSampleOrder::Bgr || order == PngSampleOrder::Bgra)
+                std::swap(s[0], s[2]);
+        }
+        o[0] = toEight(s[2], sampleBits);
+        o[1] = toEight(s[1], sampleBits);
+        o[2] = toEight(s[0], sampleBits);
+        if (!alpha)
+            continue;
+        if (sampleAlpha)
+            o[3] = toEight(s[3], sampleBits);
+        else if (png_.colourType == kPngGrey)
+            o[3] = s[0] == key[0] ? 0 : 255;
+        else if (png_.hasColourKey)
+            o[3] = s[0] == key[0] && s[1] == key[1] && s[2] == key[2] ? 0 : 255;
+        else
+            o[3] = 255;
+    }
+}
+
+PngRowSource::PngRowSource(const TBitmap& bitmap) : source_(&bitmap)
+{
+    const BitmapFormat& f = bitmap.Format();
+    alpha_ = f.bitsPerPixel == 32 && !f.device && (!f.hasMasks || f.masks.alpha != 0);
+    if (alpha_ && f.hasMasks) {
+        converted_.Assign(bitmap);
+        converted_.SetBitDepth(bd32Bit);
+        source_ = &converted_;
+    }
+    if (!alpha_ && f.bitsPerPixel != 24)
+        argb_.resize(std::size_t(bitmap.Width()));
+}
+
+const std::uint8_t* PngRowSource::bgrRow(int r, std::uint8_t* buffer) const
+{
+    const TBitmap& b = *source_;
+    if (alpha_ || b.Format().bitsPerPixel == 24)
+        return b.Pixels() + std::size_t(r) * b.Stride();
+    // Every other depth, palettes and bit fields included, widens by the bitmap's own rule.
+    b.RowToArgb32(r, argb_.data());
+    for (std::size_t x = 0; x < argb_.size(); ++x) {
+        std::uint8_t* d = buffer + x * 3;
+        d[0] = std::uint8_t(argb_[x]);
+        d[1] = std::uint8_t(argb_[x] >> 8);
+        d[2] = std::uint8_t(argb_[x] >> 16);
+    }
+    return buffer;
+}
+
+} // namespace vorlane

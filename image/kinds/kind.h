@@ -1,0 +1,135 @@
+// The kind interface: what a file kind is (its row in the registry) and what every kind unit is
+// given to do its work. Kind units include this and the layers below, nothing else of the kinds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/core/bitmap.h"
+
+namespace vorlane {
+
+// In the order of the dialogs' filter entries 2 onwards and of the main window's path slots.
+// A kind a build may lack (PNG) comes after every other, so the last value counts them all.
+enum TImageKind { ikBmp, ikLogoRaw, ikLogoPak, ikScreenStr, ikFontPc, ikSkyRaw, ikPng };
+inline constexpr int kImageKindCount = ikPng + 1;
+
+// Steps a load or a save reports as it passes them; front ends map them to their own progress.
+enum class CodecStep {
+    FileRead,     // the file is in memory
+    Inflated,     // PAK: the payload is inflated
+    Swapped,      // red and blue exchanged in the buffer
+    Shaped,       // the bitmap has the kind's width, height and depth
+    Transferred,  // the pixels are in the bitmap
+    Packed,       // the payload is copied out of the bitmap
+    Compressed,   // PAK: the payload is deflated
+    Written,      // the file is in place
+};
+using ProgressCallback = std::function<void(CodecStep)>;
+
+inline void report(const ProgressCallback& progress, CodecStep step)
+{
+    if (progress)
+        progress(step);
+}
+
+// How much of a file a kind reads; decided from the file's length before anything is read, so no
+// file is read whole only to learn that it is too large.
+enum class FileUse {
+    Whole,   // the whole file, up to maxFileBytes; a longer file is refused
+    Exact,   // exactly maxFileBytes; any other length is refused
+    Prefix,  // the first maxFileBytes bytes (all of a shorter file)
+};
+
+// How a kind's file lies, which decides how rows move between it and a bitmap.
+enum class FileLayout {
+    Encoded,       // made and read whole by a codec (PNG, PAK)
+    BmpRows,       // rows behind a BMP header, bottom row first unless the header says otherwise
+    Rows,          // headerless rows, top row first, in the bitmap's own byte order
+    RowsRedFirst,  // headerless rows, top row first, red before blue in every pixel
+};
+
+struct ImageKindInfo;
+
+// Fills `bitmap` from the file's bytes (as much of the file as the kind's FileUse reads), taking
+// them over where they can become the pixels. Fails before touching the bitmap. Says how much of
+// the image the file held when that falls short of what the kind needs.
+using DecodeFn = std::optional<Shortfall> (*)(const ImageKindInfo& info, std::vector<std::uint8_t> file,
+                                              TBitmap& bitmap, const ProgressCallback& progress);
+// The bytes of a file of the kind holding the image; the size check has passed. Game kinds leave the
+// bitmap converted to their depth.
+using EncodeFn = std::vector<std::uint8_t> (*)(const ImageKindInfo& info, TBitmap& bitmap,
+                                               const ProgressCallback& progress);
+// What a kind adds to the description of a file: " key=value" fields, from the first bytes read,
+// the file's length and the image loaded from it.
+using DescribeFn = std::string (*)(std::span<const std::uint8_t> file, std::uint64_t fileLength,
+                                   const TBitmap& image);
+
+struct ImageKindInfo {
+    TImageKind kind;
+    const char* extension;       // lower case, with the dot
+    int filterIndex;             // 1-based index of the kind's entry in the dialogs' filter list
+    const char* filterEntry;     // the entry's description
+    const char* filterPattern;   // the entry's pattern
+    const char* name;            // short name for the command line ("logo-raw")
+    const char* title;           // name for messages ("logo RAW")
+    int width;                   // 0: taken from the file
+    int height;                  // 0: taken from the file
+    int heightStep;              // height 0 with a width: the height must be a multiple of this
+    TBitDepth depth;             // depth of the decoded image (bdDevice: as the file says)
+    int bytesPerPixel;           // bytes of one pixel in the file (0: as the file says)
+    std::uint32_t payloadBytes;  // fixed payload length (0: none)
+    FileUse use;
+    std::uint64_t maxFileBytes;
+    FileLayout layout;
+    DecodeFn decode;
+    EncodeFn encode;
+    DescribeFn describe;         // null: nothing beyond the image's own facts
+    bool (*supported)();         // null: always; else whether this build has what the kind needs
+    bool mayBeMissing = false;   // a build may lack the kind (`supported` then says); such kinds come last
+};
+
+inline constexpr std::uint32_t kLogoPayloadBytes = 512 * 256 * 3;  // 393216
+inline constexpr std::uint32_t kSkyPayloadBytes = 256 * 256 * 3;   // 196608
+inline constexpr std::uint32_t kFontPayloadBytes = 256 * 256 * 4;  // 262144
+inline constexpr std::uint32_t kScreenRowBytes = 640 * 2;          // 1280
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+inline constexpr std::uint64_t kScreenBytes = std::uint64_t{kScreenRowBytes} * kScreenHeight;  // 614400
+
+// Whether the kind takes whatever depth the image has (BMP, PNG), so a depth may be chosen for it.
+inline bool takesAnyDepth(const ImageKindInfo& info)
+{
+    return info.depth == bdDevice;
+}
+// Whether the kind's rows can be streamed between files without a codec.
+inline bool liesInRows(const ImageKindInfo& info)
+{
+    return info.layout != FileLayout::Encoded;
+}
+// Whether a headerless kind's rows hold red before blue, the reverse of the bitmap's order.
+inline bool redFirst(const ImageKindInfo& info)
+{
+    return info.layout == FileLayout::RowsRedFirst;
+}
+
+// What the game kinds without a header share: their files are the bitmap's rows as they lie in
+// memory (red and blue exchanged for the RAW logo and sky).
+enum class SwapRedBlueBytes { Yes, No };
+
+// Gives the bitmap the kind's width, `height` rows and the kind's depth, with `pixels` (packed rows,
+// whose length is a multiple of 4 bytes for every game kind) as its pixel store as they are.
+void assignPacked(const ImageKindInfo& info, int height, std::vector<std::uint8_t> pixels, TBitmap& bitmap,
+                  const ProgressCallback& progress);
+
+// Converts the bitmap to the kind's depth (which stays) and copies its rows out into a payload of
+// `payloadBytes`, zero where the image does not reach. Never copies past the payload.
+std::vector<std::uint8_t> packImage(const ImageKindInfo& info, TBitmap& bitmap, std::uint64_t payloadBytes,
+                                    SwapRedBlueBytes swap, const ProgressCallback& progress);
+
+} // namespace vorlane

@@ -1,0 +1,472 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "image/system/errors.h"
+#include "image/core/bitmap.h"
+#include "image/codecs/png.h"
+#include "tests/support/allocation_watch.h"
+#include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
+
+
+using namespace vorlane;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// ---- PNG files built by hand, so every field and every byte of image data is the test's choice.
+
+void put32(Bytes& out, std::uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(std::uint8_t(v >> s));
+}
+
+Bytes chunk(const char* type, const Bytes& data)
+{
+    Bytes out;
+    put32(out, std::uint32_t(data.size()));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(out, std::uint32_t(crc32(0, out.data() + 4, uInt(data.size() + 4))));
+    return out;
+}
+
+Bytes ihdr(std::uint32_t width, std::uint32_t height, int depth, int colourType, int interlace = 0)
+{
+    Bytes d;
+    put32(d, width);
+    put32(d, height);
+    d.insert(d.end(), {std::uint8_t(depth), std::uint8_t(colourType), 0, 0, std::uint8_t(interlace)});
+    return chunk("IHDR", d);
+}
+
+Bytes zlibOf(const Bytes& data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    Bytes out(size);
+    compress2(out.data(), &size, data.data(), uLong(data.size()), 6);
+    out.resize(size);
+    return out;
+}
+
+// Rows of filter byte 0 followed by the row's bytes.
+Bytes unfilteredRows(const Bytes& samples, std::size_t rowBytes)
+{
+    Bytes raw;
+    for (std::size_t at = 0; at < samples.size(); at += rowBytes) {
+        raw.push_back(0);
+        raw.insert(raw.end(), samples.begin() + std::ptrdiff_t(at), samples.begin() + std::ptrdiff_t(at + rowBytes));
+    }
+    return raw;
+}
+
+// The same rows in Adam7 order: seven passes of sub-images, each row with filter byte 0.
+Bytes adam7Rows(const Bytes& samples, int width, int height, int pixelBytes)
+{
+    static const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    Bytes raw;
+    for (const auto& p : pass) {
+        if (p[0] >= width)
+            continue;
+        for (int y = p[1]; y < height; y += p[3]) {
+            raw.push_back(0);
+            for (int x = p[0]; x < width; x += p[2]) {
+                const auto at = samples.begin() + std::ptrdiff_t((std::size_t(y) * width + x) * pixelBytes);
+                raw.insert(raw.end(), at, at + pixelBytes);
+            }
+        }
+    }
+    return raw;
+}
+
+Bytes pngOf(std::initializer_list<Bytes> chunks)
+{
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const Bytes& c : chunks)
+        out.insert(out.end(), c.begin(), c.end());
+    const Bytes end = chunk("IEND", {});
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
+// A 4 x 2 8-bit RGB image with the given chunks between the header and the image data.
+const Bytes kRgbSamples = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120,
+                           130, 140, 150, 160, 170, 180, 190, 200, 210, 220, 230, 240};
+Bytes smallRgb(const Bytes& before = {})
+{
+    return pngOf({ihdr(4, 2, 8, 2), before, chunk("IDAT", zlibOf(unfilteredRows(kRgbSamples, 12)))});
+}
+
+Bytes damagedCrc(Bytes chunkBytes)
+{
+    chunkBytes.back() ^= 0x55;
+    return chunkBytes;
+}
+
+// ---- Bitmaps
+
+TBitmap bitmapOf(TBitDepth depth, int width, int height, std::uint32_t seed)
+{
+    BitmapFormat f;
+    switch (depth) {
+    case bd15Bit: f.bitsPerPixel = 16; break;
+    case bd16Bit: f.bitsPerPixel = 16; f.hasMasks = true; f.masks = {0xF800, 0x07E0, 0x001F, 0}; break;
+    case bd24Bit: f.bitsPerPixel = 24; break;
+    case bd32Bit: f.bitsPerPixel = 32; break;
+    case bdDevice: f.bitsPerPixel = 32; f.device = true; break;
+    case bd8Bit:
+        f.bitsPerPixel = 8;
+        for (int i = 0; i < 256; ++i)
+            f.palette.push_back({std::uint8_t(i * 7), std::uint8_t(255 - i), std::uint8_t(i * 13), 0});
+        break;
+    default: ADD_FAILURE() << "no builder for depth " << depth;
+    }
+    const std::size_t stride = std::size_t(TBitmap::StrideFor(std::uint64_t(width), f.bitsPerPixel));
+    Bytes pixels = noise(stride * std::size_t(height), seed);
+    if (depth == bd15Bit)
+        for (std::size_t i = 1; i < pixels.size(); i += 2)
+            pixels[i] &= 0x7F;  // bit 15 is clear in a 15-bit image
+    TBitmap b;
+    b.Assign(width, height, f, pixels);
+    return b;
+}
+
+// The visible bytes of every row, without the row fill.
+Bytes rowsOf(const TBitmap& b)
+{
+    Bytes out;
+    const std::size_t used = (std::size_t(b.Width()) * std::size_t(b.BitsPerPixel()) + 7) / 8;
+    for (int r = 0; r < b.Height(); ++r) {
+        const std::uint8_t* row = b.Pixels() + std::size_t(r) * b.Stride();
+        out.insert(out.end(), row, row + used);
+    }
+    return out;
+}
+
+TBitmap converted(const TBitmap& b, TBitDepth depth)
+{
+    TBitmap copy;
+    copy.Assign(b);
+    copy.SetBitDepth(depth);
+    return copy;
+}
+
+void expectRefusedKeepingImage(const Bytes& file, const std::string& wording)
+{
+    TBitmap b = test::markerImage();
+    try {
+        readPng(file, b);
+        ADD_FAILURE() << "the file was read";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_NE(std::string(e.what()).find(wording), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(b.Width(), 3);
+    EXPECT_EQ(b.Height(), 2);
+    EXPECT_EQ(rowsOf(b), rowsOf(test::markerImage()));
+}
+
+class PngUnit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!pngSupported())
+            GTEST_SKIP() << "this build has no PNG support";
+    }
+};
+using PngWrite = PngUnit;
+using PngRead = PngUnit;
+
+} // namespace
+
+// ---- Writing and reading back
+
+struct RoundTripCase {
+    const char* name;
+    TBitDepth depth;
+    int colourType;     // what the file holds
+    TBitDepth readsAs;  // the depth it reads back in, equal to the bitmap's own conversion
+};
+
+class PngRoundTrip : public ::testing::TestWithParam<RoundTripCase> {
+protected:
+    void SetUp() override
+    {
+        if (!pngSupported())
+            GTEST_SKIP() << "this build has no PNG support";
+    }
+};
+
+TEST_P(PngRoundTrip, ReadsBackAsTheBitmapsOwnConversionWithoutChangingIt)
+{
+    const RoundTripCase& c = GetParam();
+    for (int width : {1, 2, 3, 5, 7, 31}) {
+        SCOPED_TRACE(width);
+        const TBitmap original = bitmapOf(c.depth, width, 5, std::uint32_t(width) * 31 + 7);
+        const Bytes before = rowsOf(original);
+        const Bytes file = writePng(original);
+        ASSERT_GT(file.size(), 33u);
+        EXPECT_EQ(file[24], 8);  // bit depth
+        EXPECT_EQ(file[25], c.colourType);
+        EXPECT_EQ(rowsOf(original), before);
+        EXPECT_EQ(original.BitDepth(), c.depth);
+
+        TBitmap back;
+        readPng(file, back);
+        ASSERT_EQ(back.Width(), width);
+        ASSERT_EQ(back.Height(), 5);
+        EXPECT_EQ(back.BitDepth(), c.readsAs);
+        EXPECT_EQ(rowsOf(back), rowsOf(converted(original, c.readsAs)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PngRoundTrip,
+                         ::testing::Values(RoundTripCase{"screen15", bd15Bit, 2, bd24Bit},
+                                           RoundTripCase{"rgb565", bd16Bit, 2, bd24Bit},
+                                           RoundTripCase{"rgb24", bd24Bit, 2, bd24Bit},
+                                           RoundTripCase{"rgba32", bd32Bit, 6, bd32Bit},
+                                           RoundTripCase{"device32", bdDevice, 2, bd24Bit},
+                                           RoundTripCase{"palette8", bd8Bit, 2, bd24Bit}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PngWrite, ThirtyTwoBitImageKeepsEveryFourthByte)
+{
+    TBitmap original = bitmapOf(bd32Bit, 16, 16, 5);
+    // Every alpha value, and colour under full transparency, survive as they are.
+    for (int i = 0; i < 256; ++i)
+        original.ScanRow(i / 16)[(i % 16) * 4 + 3] = std::uint8_t(i);
+    TBitmap back;
+    readPng(writePng(original), back);
+    ASSERT_EQ(back.BitDepth(), bd32Bit);
+    EXPECT_EQ(rowsOf(back), rowsOf(original));
+}
+
+TEST_F(PngWrite, FifteenBitColoursWidenByRoundingAndComeBackExactly)
+{
+    // Every 5-bit value in every channel.
+    TBitmap screen = bitmapOf(bd15Bit, 32, 3, 1);
+    for (int v = 0; v < 32; ++v)
+        for (int channel = 0; channel < 3; ++channel) {
+            const unsigned word = unsigned(v) << (5 * channel);
+            screen.ScanRow(channel)[v * 2] = std::uint8_t(word);
+            screen.ScanRow(channel)[v * 2 + 1] = std::uint8_t(word >> 8);
+        }
+    TBitmap back;
+    readPng(writePng(screen), back);
+    ASSERT_EQ(back.BitDepth(), bd24Bit);
+    for (int channel = 0; channel < 3; ++channel)
+        for (int v = 0; v < 32; ++v) {
+            const std::uint8_t* p = back.ScanRow(channel) + v * 3;
+            EXPECT_EQ(p[channel], (v * 255 + 15) / 31) << "channel " << channel << " value " << v;
+            EXPECT_EQ(p[(channel + 1) % 3], 0);
+        }
+    back.SetBitDepth(bd15Bit);
+    EXPECT_EQ(rowsOf(back), rowsOf(screen));
+}
+
+TEST_F(PngWrite, MaskedThirtyTwoBitImageWritesItsAlphaChannel)
+{
+    TBitmap masked = bitmapOf(bd32Bit, 7, 3, 11);
+    BitmapFormat f = masked.Format();
+    f.hasMasks = true;
+    f.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    masked.Assign(7, 3, f, Bytes(masked.Pixels(), masked.Pixels() + masked.Stride() * 3));
+    const Bytes file = writePng(masked);
+    EXPECT_EQ(file[25], 6);
+    TBitmap back;
+    readPng(file, back);
+    EXPECT_EQ(rowsOf(back), rowsOf(converted(masked, bd32Bit)));
+}
+
+TEST_F(PngWrite, EmptyImageGivesAnEmptyFileAndBack)
+{
+    EXPECT_TRUE(writePng(TBitmap()).empty());
+    TBitmap b = test::markerImage();
+    readPng({}, b);
+    EXPECT_TRUE(b.Empty());
+}
+
+// ---- Reading what other programs write
+
+TEST_F(PngRead, SixteenBitSamplesNarrowByRounding)
+{
+    // Grey samples where rounding and truncation part: 0x80FF is 128.5 of 255 steps.
+    const std::vector<std::uint16_t> samples = {0, 0x0080, 0x0081, 0x80FF, 0x7F80, 0xFF7F, 0xFFFF, 32767};
+    Bytes data;
+    for (std::uint16_t s : samples)
+        data.insert(data.end(), {std::uint8_t(s >> 8), std::uint8_t(s)});
+    TBitmap b;
+    readPng(pngOf({ihdr(8, 1, 16, 0), chunk("IDAT", zlibOf(unfilteredRows(data, 16)))}), b);
+    ASSERT_EQ(b.BitDepth(), bd24Bit);
+    for (std::size_t x = 0; x < samples.size(); ++x) {
+        const unsigned expected = (samples[x] * 255u + 32767u) / 65535u;
+        EXPECT_EQ(b.ScanRow(0)[x * 3], expected) << "sample " << samples[x];
+        EXPECT_EQ(b.ScanRow(0)[x * 3 + 2], expected);
+    }
+}
+
+TEST_F(PngRead, InterlacedImagesReadAsTheirPlainTwins)
+{
+    const struct {
+        int depth, colourType, pixelBytes;
+    } layouts[] = {{8, 2, 3}, {8, 6, 4}, {16, 0, 2}, {16, 6, 8}};
+    for (const auto& l : layouts)
+        for (const auto& [width, height] : {std::pair{1, 1}, {5, 5}, {9, 3}, {3, 9}, {17, 11}}) {
+            SCOPED_TRACE(std::to_string(l.depth) + "-bit type " + std::to_string(l.colourType) + ", " +
+                         std::to_string(width) + " x " + std::to_string(height));
+            const Bytes samples = noise(std::size_t(width) * height * l.pixelBytes, std::uint32_t(width * 7 + height));
+            TBitmap plain, interlaced;
+            readPng(pngOf({ihdr(width, height, l.depth, l.colourType),
+                           chunk("IDAT", zlibOf(unfilteredRows(samples, std::size_t(width) * l.pixelBytes)))}),
+                    plain);
+            readPng(pngOf({ihdr(width, height, l.depth, l.colourType, 1),
+                           chunk("IDAT", zlibOf(adam7Rows(samples, width, height, l.pixelBytes)))}),
+                    interlaced);
+            EXPECT_EQ(interlaced.BitDepth(), plain.BitDepth());
+            EXPECT_EQ(rowsOf(interlaced), rowsOf(plain));
+        }
+}
+
+TEST_F(PngRead, TransparencyChunkGivesAThirtyTwoBitImageWithAlpha)
+{
+    // Grey 8-bit, value 50 transparent.
+    const Bytes grey = {0, 50, 51, 255};
+    TBitmap b;
+    readPng(pngOf({ihdr(4, 1, 8, 0), chunk("tRNS", {0, 50}), chunk("IDAT", zlibOf(unfilteredRows(grey, 4)))}), b);
+    ASSERT_EQ(b.BitDepth(), bd32Bit);
+    const Bytes expected = {0, 0, 0, 255, 50, 50, 50, 0, 51, 51, 51, 255, 255, 255, 255, 255};
+    EXPECT_EQ(rowsOf(b), expected);
+}
+
+TEST_F(PngRead, RgbIsStoredBlueGreenRedTopRowFirst)
+{
+    TBitmap b;
+    readPng(smallRgb(), b);
+    ASSERT_EQ(b.BitDepth(), bd24Bit);
+    EXPECT_EQ(b.ScanRow(0)[0], 30);
+    EXPECT_EQ(b.ScanRow(0)[2], 10);
+    EXPECT_EQ(b.ScanRow(1)[9], 240);
+    EXPECT_EQ(b.ScanRow(1)[11], 220);
+}
+
+// A damaged ancillary chunk is dropped and the image loads; a damaged tRNS loses only the alpha.
+TEST_F(PngRead, DamagedAncillaryChunksAreDropped)
+{
+    TBitmap b;
+    readPng(smallRgb(damagedCrc(chunk("tEXt", {'K', 0, 'v'}))), b);
+    EXPECT_EQ(b.BitDepth(), bd24Bit);
+    TBitmap plain;
+    readPng(smallRgb(), plain);
+    EXPECT_EQ(rowsOf(b), rowsOf(plain));
+
+    readPng(smallRgb(damagedCrc(chunk("tRNS", {0, 10, 0, 20, 0, 30}))), b);
+    EXPECT_EQ(b.BitDepth(), bd24Bit);
+    EXPECT_EQ(rowsOf(b), rowsOf(plain));
+    readPng(smallRgb(chunk("tRNS", {0, 10, 0, 20, 0, 30})), b);
+    EXPECT_EQ(b.BitDepth(), bd32Bit);
+    EXPECT_EQ(b.ScanRow(0)[3], 0);
+}
+
+// ---- Damaged and hostile files
+
+TEST_F(PngRead, DamagedFilesAreRefusedAndTheImageKept)
+{
+    const Bytes rows = unfilteredRows(kRgbSamples, 12);
+    const Bytes stream = zlibOf(rows);
+    const Bytes whole = smallRgb();
+    Bytes badSignature = whole;
+    badSignature[1] = 'Q';
+    const Bytes cutShort(whole.begin(), whole.end() - 20);
+    Bytes lyingLength = smallRgb(chunk("tEXt", {'K', 0, 'v'}));
+    lyingLength[33] = 0x7F;  // the text chunk's length now says almost 2 GiB
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"bad signature", badSignature},
+        {"header CRC", pngOf({damagedCrc(ihdr(4, 2, 8, 2)), chunk("IDAT", stream)})},
+        {"image data CRC", pngOf({ihdr(4, 2, 8, 2), damagedCrc(chunk("IDAT", stream))})},
+        {"bit depth 3", pngOf({ihdr(4, 2, 3, 2), chunk("IDAT", stream)})},
+        {"width 0", pngOf({ihdr(0, 2, 8, 2), chunk("IDAT", stream)})},
+        {"no image data", pngOf({ihdr(4, 2, 8, 2)})},
+        {"palette image without palette", pngOf({ihdr(4, 2, 8, 3), chunk("IDAT", stream)})},
+        {"stream cut short", pngOf({ihdr(4, 2, 8, 2), chunk("IDAT", Bytes(stream.begin(), stream.begin() + 10))})},
+        {"stream of one row of two", pngOf({ihdr(4, 2, 8, 2), chunk("IDAT", zlibOf(Bytes(rows.begin(), rows.begin() + 13)))})},
+        {"file cut inside image data", cutShort},
+        {"header only", Bytes(whole.begin(), whole.begin() + 33)},
+        {"chunk length past the end", lyingLength},
+        {"one byte", Bytes{0x89}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefusedKeepingImage(c.file, "The PNG image is damaged");
+    }
+}
+
+TEST_F(PngRead, HugeHeadersAreRefusedBeforeAnythingIsAllocated)
+{
+    const Bytes tinyData = chunk("IDAT", zlibOf(Bytes(64, 0)));
+    const struct {
+        std::uint32_t width, height;
+        int colourType;
+    } cases[] = {
+        {262144, 262144, 2},   // each side at the limit, far more than the pixel budget
+        {262145, 1, 2},        // wider than any bitmap
+        {1, 0x7FFFFFFF, 6},    // the tallest PNG there can be
+        {65536, 65536, 6},     // 16 GiB of pixels
+        {262144, 1366, 2},     // just over 1 GiB as 24-bit rows
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Bytes file = pngOf({ihdr(c.width, c.height, 8, c.colourType), tinyData});
+        test::gLargest = 0;
+        test::gWatching = true;
+        expectRefusedKeepingImage(file, "too large");
+        test::gWatching = false;
+        EXPECT_LT(test::gLargest.load(), std::size_t{1} << 20);
+    }
+}
+
+TEST_F(PngRead, LargeClaimWithLittleDataIsRefusedBeforeTakingMuchMemory)
+{
+    // 16384 x 16384 RGB fits the budget (768 MiB); the data holds one row, so the read fails at
+    // the second, and the store taken is bounded by what a file of this length could fill.
+    const Bytes oneRow(1 + 16384 * 3, 0);
+    const Bytes file = pngOf({ihdr(16384, 16384, 8, 2), chunk("IDAT", zlibOf(oneRow))});
+    test::gLargest = 0;
+    test::gWatching = true;
+    expectRefusedKeepingImage(file, "The PNG image is damaged");
+    test::gWatching = false;
+    EXPECT_LE(test::gLargest.load(), file.size() * 1032 * 32);
+}
+
+TEST(PngSupport, BuildWithoutLibspngRefusesClearly)
+{
+    if (pngSupported())
+        GTEST_SKIP() << "this build has PNG support";
+    TBitmap b = test::markerImage();
+    try {
+        readPng(smallRgb(), b);
+        ADD_FAILURE() << "read without PNG support";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_STREQ(e.what(), "This build of Vorlane cannot read PNG files.");
+    }
+    EXPECT_EQ(rowsOf(b), rowsOf(test::markerImage()));
+    try {
+        writePng(test::markerImage());
+        ADD_FAILURE() << "written without PNG support";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_STREQ(e.what(), "This build of Vorlane cannot write PNG files.");
+    }
+}
