@@ -589,6 +589,11 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwo)
         {"split", path("pack.str")},
         {"--depth", "24", "split", path("pack.str"), path("out")},
         {"join", path("out.bmp"), path("screen.bmp")},
+        {"screen", path("pack.str"), "1"},
+        {"--input-kind", "bmp", "screen", path("pack.str"), "1", path("out.bmp")},
+        {"--depth", "24", "screen", path("pack.str"), "1", path("out.str")},
+        {"--force", "replace", path("pack.str"), "1", path("screen.bmp")},
+        {"replace", path("pack.str"), "1", path("screen.bmp"), path("logo.bmp")},
         {"info"},
     };
     for (const auto& args : cases) {
