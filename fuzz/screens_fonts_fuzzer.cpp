@@ -9,6 +9,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "image/system/errors.h"
@@ -69,16 +70,25 @@ Bytes repeated(std::span<const std::uint8_t> fill, std::size_t size)
     return bytes;
 }
 
-// A folder of this process's own for the pack files, emptied of them at every run.
+// A folder of this process's own for the pack files, removed when the run ends.
 const fs::path& scratchFolder()
 {
-    static const fs::path folder = [] {
-        std::random_device random;
-        fs::path f = fs::temp_directory_path() / ("vorlane-fuzz-screens-" + std::to_string(random()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
+    struct Folder {
+        fs::path path;
+        Folder()
+        {
+            std::random_device random;
+            path = fs::temp_directory_path() / ("vorlane-fuzz-screens-" + std::to_string(random()));
+            fs::create_directories(path);
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 // Only the pack may be in the folder after a replace, whatever its outcome.
