@@ -1,5 +1,6 @@
 // One screen of a 100-screen pack replaced beside copies of the same pack: plainly, as `cp` copies
-// it, and through the safe writer, synced, as every save is. Reading one screen beside loading the
+// it, and through the safe writer, synced, as every save is and as a replace copies the screens it
+// keeps. Reading one screen beside loading the
 // whole pack. Scratch files go to $BENCH_DIR (default: the system's temporary folder); the file
 // system matters, since the safe writer syncs to disk.
 #include <benchmark/benchmark.h>
@@ -78,18 +79,15 @@ void BM_CopyPack(benchmark::State& state)
     packBytes(state);
 }
 
-// The same bytes through the safe writer: a temporary file, synced, put in place.
+// The same bytes through the safe writer, as a replace copies the untouched screens: a temporary
+// file, synced, put in place.
 void BM_SafeCopyPack(benchmark::State& state)
 {
     const fs::path copy = scratch().folder / "copy.str";
-    std::vector<std::uint8_t> block(std::size_t(state.range(0)) << 10);
     for (auto _ : state) {
         sys::InputFile in(scratch().pack);
         SafeFileWriter out(copy);
-        for (std::uint64_t at = 0; at < in.length(); at += block.size()) {
-            const std::size_t n = in.readAllAt(at, block.data(), block.size());
-            out.append(std::span<const std::uint8_t>(block.data(), n));
-        }
+        out.appendFrom(in, scratch().pack, 0, in.length());
         out.commit();
     }
     packBytes(state);
@@ -126,7 +124,7 @@ void BM_LoadWholePack(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CopyPack)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SafeCopyPack)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SafeCopyPack)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReplaceScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadWholePack)->Unit(benchmark::kMillisecond)->UseRealTime();

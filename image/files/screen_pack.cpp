@@ -19,11 +19,6 @@ namespace vorlane {
 
 namespace {
 
-// The untouched screens are copied a block at a time through one buffer: large enough that system
-// calls cost little beside the bytes they move, small enough to stay in the cache and to cost few
-// page faults when first touched.
-constexpr std::size_t kCopyBlockBytes = std::size_t{256} << 10;
-
 enum class ScreenJob { Reading, Replacing };
 
 // Runs one step of a screen job; a failure keeps its class and gains what was being done: "Cannot
@@ -64,18 +59,6 @@ std::uint64_t screenOffset(int number)
     return std::uint64_t(number - 1) * kScreenBytes;
 }
 
-// Appends the bytes [from, to) of `file` to `sink`, a block at a time through one buffer.
-void copyBytes(sys::InputFile& file, const std::filesystem::path& path, std::uint64_t from, std::uint64_t to,
-               UninitialisedBytes& buffer, SafeFileWriter::Sink& sink)
-{
-    while (from < to) {
-        const std::size_t count = std::size_t(std::min<std::uint64_t>(buffer.size(), to - from));
-        readExactlyAt(file, path, from, buffer.data(), count);
-        sink.append(std::span<const std::uint8_t>(buffer.data(), count));
-        from += count;
-    }
-}
-
 } // namespace
 
 PackScreens::PackScreens(const std::filesystem::path& pack)
@@ -110,13 +93,13 @@ void replacePackScreen(const std::filesystem::path& pack, int number, TBitmap& p
         const std::uint64_t length = file->length();
         checkNumber(number, wholeScreens(length));
         const std::span<const std::uint8_t> screen = screenBytes(picture);
-        UninitialisedBytes buffer(std::size_t(std::min<std::uint64_t>(kCopyBlockBytes, length)));
         // Refuses a target it may not replace (read-only, not a regular file) before writing.
         SafeFileWriter writer(pack);
+        // The other screens are copied as they lie, by the system itself where it can.
         const std::uint64_t at = screenOffset(number);
-        copyBytes(*file, pack, 0, at, buffer, writer.sink());
+        writer.appendFrom(*file, pack, 0, at);
         writer.append(screen);
-        copyBytes(*file, pack, at + kScreenBytes, length, buffer, writer.sink());
+        writer.appendFrom(*file, pack, at + kScreenBytes, length - at - kScreenBytes);
         // Some systems will not replace a file that is still open.
         file.reset();
         writer.commit();
