@@ -14,29 +14,14 @@
 #   ROUNDS=n screens.sh                 rounds of each comparison (default 30)
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+. "$top/bench/convert/common.sh"
 
 missing=()
 [ -x /usr/bin/python3 ] || missing+=(python3)
 [ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing ${missing[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
-fi
-
-exe="${VORLANE_CONVERT:-}"
-if [ -z "$exe" ]; then
-  build="$top/build-bench-convert"
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORLANE_BUILD_GUI=OFF -DVORLANE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target vorlane-convert -j2 >/dev/null
-  exe="$build/tools/vorlane-convert/vorlane-convert"
-fi
-
-work="$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/vorlane-screens-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+install_missing "${missing[@]}"
+exe="$(convert_under_test "$top")"
+enter_scratch vorlane-screens-bench
 
 /usr/bin/python3 - "$exe" "${ROUNDS:-30}" "$(df --output=fstype . | tail -n 1)" <<'EOF'
 import filecmp, glob, random, statistics, subprocess, sys, time

@@ -21,12 +21,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TBitmap decoded(TImageKind kind, const Bytes& file)
-{
-    TBitmap bitmap;
-    decodeImage(kind, file, bitmap);
-    return bitmap;
-}
+using test::decoded;
 
 // The pixels of a bitmap as the strip's rows hold them.
 Bytes rowsOf(const TBitmap& bitmap)
