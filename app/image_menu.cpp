@@ -13,8 +13,10 @@ void TMainForm::addViewAids()
     ViewAids->OnViewChanged = [this] { showViewStatus(); };
     ViewPanel = new TViewPanel(StatusBar1);
     ViewPanel->OnToolTip = [this] { return viewToolTip(); };
-    // Left of the logo key: the first panel keeps the file's path, new text goes right of it.
-    StatusBar1->insertPermanentWidget(0, ViewPanel);
+    // Between the file's path, which keeps the first panel, and the logo key at the right end.
+    StatusBar1->removeWidget(LogoKeyPanel);
+    StatusBar1->addPermanentWidget(ViewPanel);
+    StatusBar1->addPermanentWidget(LogoKeyPanel);
     ViewPanel->hide();
     SourceImage->OnHover = [this](std::optional<QPoint> pixel) {
         hoverPixel_ = pixel;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -117,6 +118,10 @@ void TViewAids::setAids(const ViewAids& aids, std::optional<QPoint> anchor)
     const ViewAxis beforeX = image_->axisX();
     const ViewAxis beforeY = image_->axisY();
     image_->setAids(aids);
+    // The scroll bars come and go with the new size; the viewport takes its new size now, so the
+    // view is placed in the viewport it will have.
+    QEvent layout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(box_, &layout);
     const ViewAxis afterX = image_->axisX();
     const ViewAxis afterY = image_->axisY();
     if (beforeX.scaleNum != afterX.scaleNum || beforeX.tiles != afterX.tiles) {

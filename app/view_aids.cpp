@@ -118,8 +118,11 @@ std::int64_t anchoredScroll(const ViewAxis& before, const ViewAxis& after, std::
     // The same fraction across the pixel: (anchor - start) / width before, times width after.
     const std::int64_t start = before.startOf(*image, tile);
     const std::int64_t width = before.startOf(*image + 1, tile) - start;
-    const std::int64_t newStart = after.startOf(*image, newTile);
+    std::int64_t newStart = after.startOf(*image, newTile);
     const std::int64_t newWidth = after.startOf(*image + 1, newTile) - newStart;
+    if (newWidth == 0)
+        // Zoomed out, a pixel another one covers: the view pixel it lies in.
+        return newStart - 1 - offset;
     const std::int64_t into = width > 0 ? (anchor - start) * newWidth / width : 0;
     return newStart + into - offset;
 }
