@@ -4,11 +4,13 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorlane {
@@ -258,6 +260,34 @@ bool TViewAids::eventFilter(QObject* watched, QEvent* event)
 TViewPanel::TViewPanel(QWidget* parent) : QLabel(parent)
 {
     setMinimumWidth(0);
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool TViewPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The room left to the panel follows the bar's width; the bar's own layout resizes it in
+    // other ways, which must not lay it out again.
+    if (watched == parentWidget() && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(event)->oldSize().width() != parentWidget()->width())
+        updateGeometry();
+    return QLabel::eventFilter(watched, event);
+}
+
+int TViewPanel::roomLeft() const
+{
+    const QWidget* bar = parentWidget();
+    if (!bar)
+        return QWIDGETSIZE_MAX;
+    // What the bar's other panels want, with the gaps between them and the size grip.
+    constexpr int kGap = 8;
+    int room = bar->width() - 2 * kGap;
+    for (const QObject* child : bar->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget && widget != this && !widget->isHidden())
+            room -= widget->sizeHint().width() + kGap;
+    }
+    return std::max(0, room);
 }
 
 void TViewPanel::setPanelText(const QString& text)
@@ -271,9 +301,11 @@ void TViewPanel::setPanelText(const QString& text)
 
 QSize TViewPanel::sizeHint() const
 {
+    // The whole text where the other panels leave room for it: the file's path comes first.
     const QMargins m = contentsMargins();
-    return QSize(fontMetrics().horizontalAdvance(text_) + m.left() + m.right() + 2 * margin(),
-                 QLabel::sizeHint().height());
+    // A pixel or two beyond the rounded advance, which the eliding measures more finely.
+    const int whole = fontMetrics().horizontalAdvance(text_) + m.left() + m.right() + 2 * margin() + 3;
+    return QSize(std::min(whole, roomLeft()), QLabel::sizeHint().height());
 }
 
 QSize TViewPanel::minimumSizeHint() const

@@ -78,8 +78,9 @@ private:
     } stepMark_;
 };
 
-// The status bar's second panel: text cut short with an ellipsis when the bar is narrow, so the
-// first panel keeps room for the file's path; its tooltip is asked for when shown.
+// The status bar's second panel: it takes the room the bar's other panels leave, cutting its text
+// short with an ellipsis, so the first panel keeps room for the file's path; its tooltip is asked
+// for when shown.
 class TViewPanel : public QLabel {
 public:
     explicit TViewPanel(QWidget* parent = nullptr);
@@ -94,10 +95,12 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void elide();
+    int roomLeft() const;
 
     QString text_;
 };
