@@ -1,5 +1,6 @@
 // The main window's view aids: their actions and keys, the image's context menu and the status
 // panel that shows the pixel under the cursor, the screen of a pack and what the file is.
+#include <QCursor>
 #include <QStringList>
 
 #include "app/Main.h"
@@ -10,7 +11,14 @@ namespace vorlane {
 void TMainForm::addViewAids()
 {
     ViewAids = new TViewAids(SourceBox, SourceImage);
-    ViewAids->OnViewChanged = [this] { showViewStatus(); };
+    ViewAids->OnViewChanged = [this] {
+        // A zoom or a scroll moves the picture under a pointer that stays where it is.
+        if (hoverPixel_) {
+            const QPoint at = SourceImage->mapFromGlobal(QCursor::pos());
+            hoverPixel_ = SourceImage->rect().contains(at) ? SourceImage->pixelAt(at) : std::nullopt;
+        }
+        showViewStatus();
+    };
     ViewPanel = new TViewPanel(StatusBar1);
     ViewPanel->OnToolTip = [this] { return viewToolTip(); };
     // Between the file's path, which keeps the first panel, and the logo key at the right end.
