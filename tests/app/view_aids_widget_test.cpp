@@ -362,6 +362,10 @@ TEST_F(ViewAidsWidgetTest, NaturalSizeIsCrispAtEveryDisplayScale)
 {
     open(write("sky.raw", test::skyRaw()));
     const double ratio = form.SourceImage->devicePixelRatioF();
+    // The scaled run is scaled.
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        EXPECT_DOUBLE_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
     const int n = scale();
     const QImage grabbed = form.SourceImage->grab(QRect(0, 0, 40, 40)).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_GE(grabbed.width(), int(40 * ratio) - 1);
