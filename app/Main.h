@@ -53,7 +53,7 @@ public:
     TLogoKeyPanel* LogoKeyPanel;
     // The view aids, their panel in the status bar (the pixel under the cursor, the screen of a
     // pack, what the file is), the image's context menu and the dialog that saves one screen.
-    TViewAids* ViewAids;
+    TViewAidControls* AidControls;
     TViewPanel* ViewPanel;
     QMenu* ImageMenu;
     std::unique_ptr<TSaveDialog> ScreenSaveDialog;

@@ -10,8 +10,8 @@ namespace vorlane {
 
 void TMainForm::addViewAids()
 {
-    ViewAids = new TViewAids(SourceBox, SourceImage);
-    ViewAids->OnViewChanged = [this] {
+    AidControls = new TViewAidControls(SourceBox, SourceImage);
+    AidControls->OnViewChanged = [this] {
         // A zoom or a scroll moves the picture under a pointer that stays where it is.
         if (hoverPixel_) {
             const QPoint at = SourceImage->mapFromGlobal(QCursor::pos());
@@ -58,12 +58,12 @@ void TMainForm::fillImageMenu(QMenu& menu, QPoint at)
     const TBitmap& image = WorkingBitmap();
     if (image.Empty())
         return;
-    ViewAids->sync();
+    AidControls->sync();
     const std::optional<QPoint> pixel = SourceImage->pixelAt(at);
     if (pixel)
         if (const std::optional<std::string> readout = pixelReadout(image, pixel->x(), pixel->y()))
             menu.addSection(QString::fromStdString(*readout));
-    ViewAids->addAidsTo(menu);
+    AidControls->addAidsTo(menu);
     if (LogoKeyPanel->isVisibleTo(this)) {
         menu.addSeparator();
         menu.addMenu(LogoKeyPanel->keyMenu());
@@ -75,7 +75,7 @@ void TMainForm::fillImageMenu(QMenu& menu, QPoint at)
 void TMainForm::fillPackMenu(QMenu& menu, int index)
 {
     menu.addSeparator();
-    ViewAids->addScreensTo(menu);
+    AidControls->addScreensTo(menu);
     QAction* save = menu.addAction(QString("Save screen %1 as BMP or PNG...").arg(index + 1));
     connect(save, &QAction::triggered, this, [this, index] { SaveScreenAs(index); });
 }
@@ -86,7 +86,7 @@ void TMainForm::showViewStatus()
     const int zoom = SourceImage->Aids().zoomPercent;
     if (zoom != kNaturalZoom)
         parts << QString("%1 %").arg(zoom);
-    if (const std::optional<ScreenPlace> screen = ViewAids->screenAtTop())
+    if (const std::optional<ScreenPlace> screen = AidControls->screenAtTop())
         parts << QString::fromStdString(screenText(*screen));
     std::optional<std::string> readout;
     if (hoverPixel_)

@@ -30,7 +30,7 @@ QString percentText(int percent)
 
 } // namespace
 
-TViewAids::TViewAids(TScrollBox* box, TImage* image) : QObject(box), box_(box), image_(image)
+TViewAidControls::TViewAidControls(TScrollBox* box, TImage* image) : QObject(box), box_(box), image_(image)
 {
     ZoomIn = makeAction("Zoom in", {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
                         false);
@@ -67,7 +67,7 @@ TViewAids::TViewAids(TScrollBox* box, TImage* image) : QObject(box), box_(box), 
     sync();
 }
 
-QAction* TViewAids::makeAction(const QString& text, std::initializer_list<QKeySequence> keys, bool checkable)
+QAction* TViewAidControls::makeAction(const QString& text, std::initializer_list<QKeySequence> keys, bool checkable)
 {
     auto* action = new QAction(text, this);
     action->setCheckable(checkable);
@@ -78,35 +78,35 @@ QAction* TViewAids::makeAction(const QString& text, std::initializer_list<QKeySe
     return action;
 }
 
-void TViewAids::setZoom(int percent, std::optional<QPoint> anchor)
+void TViewAidControls::setZoom(int percent, std::optional<QPoint> anchor)
 {
     ViewAids aids = image_->Aids();
     aids.zoomPercent = percent;
     setAids(aids, anchor);
 }
 
-void TViewAids::setTiled(bool tiled)
+void TViewAidControls::setTiled(bool tiled)
 {
     ViewAids aids = image_->Aids();
     aids.tiled = tiled;
     setAids(aids, std::nullopt);
 }
 
-void TViewAids::setTransparency(bool on)
+void TViewAidControls::setTransparency(bool on)
 {
     ViewAids aids = image_->Aids();
     aids.transparency = on;
     setAids(aids, std::nullopt);
 }
 
-void TViewAids::setMask(bool on)
+void TViewAidControls::setMask(bool on)
 {
     ViewAids aids = image_->Aids();
     aids.mask = on;
     setAids(aids, std::nullopt);
 }
 
-void TViewAids::setAids(const ViewAids& aids, std::optional<QPoint> anchor)
+void TViewAidControls::setAids(const ViewAids& aids, std::optional<QPoint> anchor)
 {
     const ViewAids before = image_->Aids();
     if (aids == before) {
@@ -144,7 +144,7 @@ void TViewAids::setAids(const ViewAids& aids, std::optional<QPoint> anchor)
     changed();
 }
 
-std::int64_t TViewAids::deviceTop() const
+std::int64_t TViewAidControls::deviceTop() const
 {
     const int value = box_->verticalScrollBar()->value();
     if (value == stepMark_.value)
@@ -152,7 +152,7 @@ std::int64_t TViewAids::deviceTop() const
     return std::int64_t(std::floor(value * image_->deviceRatio()));
 }
 
-std::optional<ScreenPlace> TViewAids::screenAtTop() const
+std::optional<ScreenPlace> TViewAidControls::screenAtTop() const
 {
     const TBitmap* bitmap = image_->Picture().Graphic();
     if (!bitmap || !isScreenStrip(bitmap->Width(), bitmap->Height()))
@@ -160,7 +160,7 @@ std::optional<ScreenPlace> TViewAids::screenAtTop() const
     return vorlane::screenAtTop(image_->axisY(), deviceTop());
 }
 
-void TViewAids::step(ScreenStep direction)
+void TViewAidControls::step(ScreenStep direction)
 {
     if (!screenAtTop())
         return;
@@ -175,14 +175,14 @@ void TViewAids::step(ScreenStep direction)
     changed();
 }
 
-void TViewAids::changed()
+void TViewAidControls::changed()
 {
     sync();
     if (OnViewChanged)
         OnViewChanged();
 }
 
-void TViewAids::sync()
+void TViewAidControls::sync()
 {
     const TBitmap* bitmap = image_->Picture().Graphic();
     const bool shown = bitmap && !bitmap->Empty();
@@ -216,7 +216,7 @@ void TViewAids::sync()
     PreviousScreen->setEnabled(strip);
 }
 
-void TViewAids::addAidsTo(QMenu& menu) const
+void TViewAidControls::addAidsTo(QMenu& menu) const
 {
     menu.addAction(ZoomIn);
     menu.addAction(ZoomOut);
@@ -230,13 +230,13 @@ void TViewAids::addAidsTo(QMenu& menu) const
     menu.addAction(Mask);
 }
 
-void TViewAids::addScreensTo(QMenu& menu) const
+void TViewAidControls::addScreensTo(QMenu& menu) const
 {
     menu.addAction(NextScreen);
     menu.addAction(PreviousScreen);
 }
 
-bool TViewAids::eventFilter(QObject* watched, QEvent* event)
+bool TViewAidControls::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == box_->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);

@@ -21,9 +21,9 @@ class QMenu;
 
 namespace vorlane {
 
-class TViewAids : public QObject {
+class TViewAidControls : public QObject {
 public:
-    TViewAids(TScrollBox* box, TImage* image);
+    TViewAidControls(TScrollBox* box, TImage* image);
 
     QAction* ZoomIn;
     QAction* ZoomOut;

@@ -115,7 +115,7 @@ TEST_F(ViewAidsWidgetTest, ZoomStepsWithTheKeysAndTheWheelAndEveryOpenStartsAtNa
     for (int i = 0; i < 5; ++i)
         press(Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_EQ(form.SourceImage->Aids().zoomPercent, 1600);
-    EXPECT_FALSE(form.ViewAids->ZoomIn->isEnabled());
+    EXPECT_FALSE(form.AidControls->ZoomIn->isEnabled());
 
     // Open starts at 100 % and fits the window as it always did; Save as writes what was opened.
     open(sky);
@@ -133,7 +133,7 @@ TEST_F(ViewAidsWidgetTest, TiledViewDrawsNineCopiesAndOpensOnTheMiddleOne)
     open(write("sky.raw", test::skyRaw()));
     press(Qt::Key_T);
     EXPECT_TRUE(form.SourceImage->Aids().tiled);
-    EXPECT_TRUE(form.ViewAids->Tiled->isChecked());
+    EXPECT_TRUE(form.AidControls->Tiled->isChecked());
     EXPECT_EQ(form.SourceImage->size(), QSize(768, 768));
     // Centred on the middle copy.
     const QSize view = form.SourceBox->viewport()->size();
@@ -156,7 +156,7 @@ TEST_F(ViewAidsWidgetTest, GameTransparencyShowsTheKeyAlphaAndTheLogosRingOverAC
     const QRgb inside = shown(30, 1);
     EXPECT_EQ(shown(3, 1), pixel(3, 1));
     press(Qt::Key_A);
-    EXPECT_TRUE(form.ViewAids->Transparency->isChecked());
+    EXPECT_TRUE(form.AidControls->Transparency->isChecked());
     // Black is left out, magenta drawn; the ring (row 0, column 0) dimmed.
     const QRgb hidden = shown(3, 1);
     EXPECT_TRUE(hidden == kCheckerLight || hidden == kCheckerDark) << std::hex << hidden;
@@ -174,13 +174,13 @@ TEST_F(ViewAidsWidgetTest, GameTransparencyShowsTheKeyAlphaAndTheLogosRingOverAC
     font[3] = 0;
     font[4 + 3] = 255;
     open(write("font.pc", font));
-    EXPECT_TRUE(form.ViewAids->Transparency->isEnabled());
+    EXPECT_TRUE(form.AidControls->Transparency->isEnabled());
     const QRgb gone = shown(0, 0);
     EXPECT_TRUE(gone == kCheckerLight || gone == kCheckerDark);
     EXPECT_EQ(shown(1, 0), pixel(1, 0));
     // A sky has nothing the game leaves out.
     open(write("sky.raw", test::skyRaw()));
-    EXPECT_FALSE(form.ViewAids->Transparency->isEnabled());
+    EXPECT_FALSE(form.AidControls->Transparency->isEnabled());
     EXPECT_EQ(shown(0, 0), pixel(0, 0));
 }
 
@@ -191,9 +191,9 @@ TEST_F(ViewAidsWidgetTest, FontMaskShowsTheAlphaAsGrey)
     font[4 + 3] = 255;
     font[8 + 3] = 100;
     open(write("font.pc", font));
-    EXPECT_TRUE(form.ViewAids->Mask->isEnabled());
+    EXPECT_TRUE(form.AidControls->Mask->isEnabled());
     press(Qt::Key_M);
-    EXPECT_TRUE(form.ViewAids->Mask->isChecked());
+    EXPECT_TRUE(form.AidControls->Mask->isChecked());
     EXPECT_EQ(shown(0, 0), 0xFF000000u);
     EXPECT_EQ(shown(1, 0), 0xFFFFFFFFu);
     EXPECT_EQ(shown(2, 0), 0xFF646464u);
@@ -201,7 +201,7 @@ TEST_F(ViewAidsWidgetTest, FontMaskShowsTheAlphaAsGrey)
     EXPECT_EQ(shown(2, 0), pixel(2, 0));
     // A picture without alpha has no mask to show.
     open(write("sky.raw", test::skyRaw()));
-    EXPECT_FALSE(form.ViewAids->Mask->isEnabled());
+    EXPECT_FALSE(form.AidControls->Mask->isEnabled());
 }
 
 TEST_F(ViewAidsWidgetTest, PageKeysStepThroughTheScreensAndOneScreenIsSavedOnItsOwn)
@@ -266,7 +266,7 @@ TEST_F(ViewAidsWidgetTest, PageKeysStepThroughTheScreensAndOneScreenIsSavedOnIts
 
     // Not a pack: the page keys scroll by a page as before.
     open(write("tall.bmp", test::bmp24(300, 2000, 7)));
-    EXPECT_FALSE(form.ViewAids->NextScreen->isEnabled());
+    EXPECT_FALSE(form.AidControls->NextScreen->isEnabled());
     press(Qt::Key_PageDown);
     EXPECT_EQ(v->value(), v->pageStep());
     EXPECT_FALSE(panel().contains("Screen"));
