@@ -96,11 +96,7 @@ TMainForm::TMainForm(QWidget* parent)
     LogoKeyPanel->OnChoose = [this](LogoKey key) { setLogoKey(key); };
     StatusBar1->addPermanentWidget(LogoKeyPanel);
     LogoKeyPanel->hide();
-    SourceImage->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SourceImage, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (LogoKeyPanel->isVisibleTo(this))
-            LogoKeyPanel->keyMenu()->popup(SourceImage->mapToGlobal(at));
-    });
+    addViewAids();
 
     setTabOrder(btnOpen, btnSaveAs);
     addShortcuts();
@@ -160,10 +156,12 @@ void TMainForm::setLogoKey(std::optional<LogoKey> key)
 {
     FLogoKey = key;
     LogoKeyPanel->setKey(key);
+    SourceImage->setPictureFacts(key, shownFile_ && shownFile_->kind == ikFontPc);
     // Only a picture of the logo's size can be saved as a logo, so only then is the key worth showing.
     const TBitmap& image = WorkingBitmap();
     const ImageKindInfo& logo = imageKindInfo(ikLogoPak);
     LogoKeyPanel->setVisible(key || (image.Width() == logo.width && image.Height() == logo.height));
+    showViewStatus();
 }
 
 void TMainForm::Refresh()

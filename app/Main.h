@@ -2,6 +2,7 @@
 // the status bar, the two file dialogs, and the state the two commands keep between runs.
 #pragma once
 
+#include <QMenu>
 #include <QPushButton>
 #include <QString>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "app/logo_key_panel.h"
 #include "app/source_view.h"
 #include "app/status_bar.h"
+#include "app/view_aid_controls.h"
 #include "app/window_fit.h"
 
 namespace vorlane {
@@ -49,6 +51,12 @@ public:
     TStatusBar* StatusBar1;
     // The shown logo's key, in the status bar, right of the file's path.
     TLogoKeyPanel* LogoKeyPanel;
+    // The view aids, their panel in the status bar (the pixel under the cursor, the screen of a
+    // pack, what the file is), the image's context menu and the dialog that saves one screen.
+    TViewAidControls* AidControls;
+    TViewPanel* ViewPanel;
+    QMenu* ImageMenu;
+    std::unique_ptr<TSaveDialog> ScreenSaveDialog;
     void FormCreate();
     void SourceBoxResize();
     void SpeedButtonHelpClick();
@@ -57,6 +65,13 @@ public:
     void ResizeNRecenter();
     // Opens a file chosen outside the command's dialog (start-up, a drop) as if chosen in it.
     void openChosenFile(const QString& name);
+
+    // Fills the image's context menu for a click at `at` (a point of SourceImage): the pixel there,
+    // the view aids, and what the shown kind adds (a logo's key, a pack's screens).
+    void fillImageMenu(QMenu& menu, QPoint at);
+    // Saves screen `index` (from 0) of the shown pack on its own, as BMP or PNG, through the
+    // Save-as command's writer.
+    void SaveScreenAs(int index);
 
     // The window manager's frame around the window, as far as it is known.
     const QMargins& takenFrame() const { return frame_.margins(); }
@@ -117,11 +132,20 @@ private:
     void runLoader(TImageKind kind, int firstPercent, std::initializer_list<GaugeStage> stages,
                    ImageRepaint repaint);
     void runWriter(TImageKind kind, int firstPercent, std::initializer_list<GaugeStage> stages);
+    // What runWriter does, for any picture and name.
+    void writeImage(TImageKind kind, TBitmap& picture, const QString& path, int firstPercent,
+                    std::initializer_list<GaugeStage> stages);
     // The length of the file last opened, when it can still be measured.
     std::optional<std::uint64_t> lastOpenedLength() const;
 
     void applyWindowLimits();
     void addShortcuts();
+    void addViewAids();
+    // The pack entries of the image's menu, for screen `index` (from 0) under the cursor.
+    void fillPackMenu(QMenu& menu, int index);
+    // The view panel's text and tooltip, from the view and the pixel under the cursor.
+    void showViewStatus();
+    QString viewToolTip() const;
 
     WindowFrame frame_;
     bool shownBefore_ = false;
@@ -129,6 +153,14 @@ private:
     std::optional<Shortfall> loadShortfall_;
     // The current file's path, and what the picture from it lacks.
     QString currentFileStatus() const;
+    // The file the shown picture was last loaded from, and what the load learnt of it.
+    struct ShownFile {
+        TImageKind kind;
+        LoadedFile file;
+        QString facts;
+    };
+    std::optional<ShownFile> shownFile_;
+    std::optional<QPoint> hoverPixel_;
 
     friend struct MainFormTestAccess;
 };

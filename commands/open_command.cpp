@@ -20,6 +20,8 @@ void TMainForm::btnOpenClick()
         return;
     }
     StatusBar1->setPanelText(currentFileStatus());
+    // Every Open starts at the natural size, so the window fits the picture itself.
+    SourceImage->startView();
     ResizeNRecenter();
 }
 
@@ -83,9 +85,12 @@ void TMainForm::runLoader(TImageKind kind, int firstPercent, std::initializer_li
     // The file is read and decoded before the bitmap is touched, so a file that cannot be opened,
     // reads short or does not decode leaves the shown image as it was.
     TBitmap& bitmap = WorkingBitmap();
-    loadShortfall_ =
-        loadImageFile(kind, fileSystemPath(FLoadPath[kind]), bitmap, gaugeProgress(Gauge, stages)).shortfall;
-    SourceImage->resize(bitmap.Width(), bitmap.Height());
+    LoadedFile file = loadImageFile(kind, fileSystemPath(FLoadPath[kind]), bitmap, gaugeProgress(Gauge, stages));
+    loadShortfall_ = file.shortfall;
+    const QString facts = QString::fromStdString(fileFacts(kind, bitmap, file.length));
+    shownFile_ = ShownFile{kind, std::move(file), facts};
+    // At its natural size and in one copy, whatever the last picture was shown at.
+    SourceImage->startView();
     if (repaint == ImageRepaint::Now)
         SourceImage->repaint();
     Gauge->setProgress(100);

@@ -115,19 +115,25 @@ TMainForm::Command TMainForm::writerOf(TImageKind kind)
 
 void TMainForm::runWriter(TImageKind kind, int firstPercent, std::initializer_list<GaugeStage> stages)
 {
+    writeImage(kind, WorkingBitmap(), FSavePath[kind], firstPercent, stages);
+}
+
+void TMainForm::writeImage(TImageKind kind, TBitmap& picture, const QString& path, int firstPercent,
+                           std::initializer_list<GaugeStage> stages)
+{
     Refresh();
     Gauge->setProgress(firstPercent);
     // A logo is written under its key: an image with alpha becomes, and stays, the logo the game
     // will show; a logo written as PNG shows its key as transparency, from a copy.
-    const LogoKey key = logoKeyForWriting(kind, FLogoKey, FSavePath[kind].toStdString());
+    const LogoKey key = logoKeyForWriting(kind, FLogoKey, path.toStdString());
     TBitmap pngCopy;
-    TBitmap& image = keyedForWriting(kind, WorkingBitmap(), key, pngCopy);
+    TBitmap& image = keyedForWriting(kind, picture, key, pngCopy);
     // The picture is now that logo, whether or not the file can be written.
     if (usesLogoKey(kind))
         setLogoKey(key);
     // Converts the image to the kind's depth (which stays) and replaces the file only once the
     // new one is completely written.
-    saveImageFile(kind, fileSystemPath(FSavePath[kind]), image, gaugeProgress(Gauge, stages));
+    saveImageFile(kind, fileSystemPath(path), image, gaugeProgress(Gauge, stages));
     Gauge->setProgress(100);
 }
 

@@ -199,6 +199,12 @@ bool carriesAlpha(const BitmapFormat& format)
     return format.hasMasks ? format.masks.alpha != 0 : format.bitsPerPixel == 32;
 }
 
+bool hasMeaningfulAlpha(const TBitmap& image)
+{
+    TBitmap copy;
+    return meaningfulAlpha(image, copy) != nullptr;
+}
+
 bool keyMayChangePixels(TImageKind kind, const BitmapFormat& format, LogoKey key)
 {
     if (key == LogoKey::None)

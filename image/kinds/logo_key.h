@@ -54,6 +54,9 @@ std::uint8_t keyAlpha(KeyPixel colour, LogoKey key);
 // or bit fields with an alpha mask. Any other image gets its fourth byte from its colours when
 // it becomes 32-bit.
 bool carriesAlpha(const BitmapFormat& format);
+// Whether the image's alpha means something: it carries alpha that is not 0 everywhere (0
+// everywhere is the X8R8G8B8 layout, which means "no alpha").
+bool hasMeaningfulAlpha(const TBitmap& image);
 
 // Whether writing an image stored in `format` as `kind` under `key` may change its pixels beyond
 // the kind's own conversion; a conversion that streams rows must then leave it to the whole path.

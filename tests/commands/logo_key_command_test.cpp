@@ -94,11 +94,12 @@ TEST_F(LogoKeyCommandTest, TheUserChangesTheKeyInTheStatusBarOrTheImagesMenu)
     open(write("in/uklogo.raw", raw));
     EXPECT_TRUE(form.LogoKeyPanel->actionFor(LogoKey::Black)->isChecked());
 
-    // The image's context menu is the panel's menu.
+    // The image's context menu holds the panel's menu.
     emit form.SourceImage->customContextMenuRequested(QPoint(4, 4));
-    EXPECT_TRUE(form.LogoKeyPanel->keyMenu()->isVisible());
+    EXPECT_TRUE(form.ImageMenu->isVisible());
+    EXPECT_TRUE(form.ImageMenu->actions().contains(form.LogoKeyPanel->keyMenu()->menuAction()));
     form.LogoKeyPanel->actionFor(LogoKey::Magenta)->trigger();
-    form.LogoKeyPanel->keyMenu()->hide();
+    form.ImageMenu->hide();
     EXPECT_EQ(form.logoKey(), LogoKey::Magenta);
     EXPECT_EQ(panelText(), "Key: magenta");
     EXPECT_TRUE(form.LogoKeyPanel->actionFor(LogoKey::Magenta)->isChecked());
@@ -122,7 +123,8 @@ TEST_F(LogoKeyCommandTest, TheUserChangesTheKeyInTheStatusBarOrTheImagesMenu)
     open(write("in/sky.raw", test::skyRaw()));
     EXPECT_FALSE(panelShown());
     emit form.SourceImage->customContextMenuRequested(QPoint(4, 4));
-    EXPECT_FALSE(form.LogoKeyPanel->keyMenu()->isVisible());
+    EXPECT_FALSE(form.ImageMenu->actions().contains(form.LogoKeyPanel->keyMenu()->menuAction()));
+    form.ImageMenu->hide();
 }
 
 TEST_F(LogoKeyCommandTest, APictureWithAlphaSavedAsALogoBecomesTheLogoOfItsKey)
