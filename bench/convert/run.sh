@@ -10,6 +10,7 @@
 #                                   system matters, since every output is synced to disk
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+. "$top/bench/convert/common.sh"
 
 # The peers come from Debian packages. Debian's own python3 and convert are used, not whatever
 # else is first on PATH.
@@ -21,25 +22,9 @@ command -v hyperfine >/dev/null || missing+=(hyperfine)
 { [ -x "$python" ] && "$python" -c 'import PIL' 2>/dev/null; } || missing+=(python3-pil)
 command -v perl >/dev/null || missing+=(perl)
 [ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing ${missing[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
-fi
-
-exe="${VORLANE_CONVERT:-}"
-if [ -z "$exe" ]; then
-  build="$top/build-bench-convert"
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORLANE_BUILD_GUI=OFF -DVORLANE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target vorlane-convert -j2 >/dev/null
-  exe="$build/tools/vorlane-convert/vorlane-convert"
-fi
-
-work="$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/vorlane-convert-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+install_missing "${missing[@]}"
+exe="$(convert_under_test "$top")"
+enter_scratch vorlane-convert-bench
 
 # Inputs: noise logo, font, 21- and 100-screen packs, a PAK of the logo, the logo and the
 # 100-screen pack as BMP, 1000 skies.

@@ -33,15 +33,24 @@ TBitmap screenOf(TBitmap& strip, int index)
     return screen;
 }
 
-void appendScreen(std::vector<std::uint8_t>& pack, TBitmap& screen)
+std::span<const std::uint8_t> screenBytes(TBitmap& screen)
 {
     if (screen.Width() != kScreenWidth || screen.Height() != kScreenHeight)
         throw EInvalidGraphic("A screen must be 640 x 480; this image is " + std::to_string(screen.Width()) + " x " +
                               std::to_string(screen.Height()) + ".");
+    const TBitDepth depth = imageKindInfo(ikScreenStr).depth;
+    withMemory([&] { screen.SetBitDepth(depth); });
+    // A 640-pixel row of 16-bit words needs no fill, so the rows follow each other as in a pack.
+    if (screen.BitDepth() != depth || screen.Stride() != kScreenRowBytes)
+        throw EInvalidGraphic(kMsgInvalidPixelFormat);
+    return std::span<const std::uint8_t>(screen.Pixels(), std::size_t(kScreenBytes));
+}
+
+void appendScreen(std::vector<std::uint8_t>& pack, TBitmap& screen)
+{
     if (pack.size() / kScreenBytes >= std::uint64_t(kMaxScreens))
         throw EInvalidGraphic("A pack holds at most " + std::to_string(kMaxScreens) + " screens.");
-    const ImageKindInfo& info = imageKindInfo(ikScreenStr);
-    const std::vector<std::uint8_t> bytes = info.encode(info, screen, {});
+    const std::span<const std::uint8_t> bytes = screenBytes(screen);
     withMemory([&] { pack.insert(pack.end(), bytes.begin(), bytes.end()); });
 }
 

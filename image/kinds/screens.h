@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,12 @@ int wholeScreens(std::uint64_t fileLength);
 
 // Screen `index` (from 0) of a strip, as a 640 x 480 image in the strip's depth.
 TBitmap screenOf(TBitmap& strip, int index);
+
+// The pack bytes of one 640 x 480 screen: the screen is converted to the pack's depth as saving
+// does (the conversion stays), and its rows then lie as a pack holds them, so the bytes are its
+// own pixels, valid while it is unchanged. Refuses any other size with EInvalidGraphic, before
+// converting.
+std::span<const std::uint8_t> screenBytes(TBitmap& screen);
 
 // Appends the pack bytes of one 640 x 480 screen; refuses any other size with EInvalidGraphic.
 void appendScreen(std::vector<std::uint8_t>& pack, TBitmap& screen);

@@ -118,6 +118,26 @@ void SafeFileWriter::append(std::span<const std::uint8_t> data)
     temp_->write(data);
 }
 
+void SafeFileWriter::appendFrom(sys::InputFile& from, const fs::path& fromPath, std::uint64_t offset,
+                                std::uint64_t size)
+{
+    if (!temp_)
+        throw EInvalidOperation("The file is already committed");
+    const std::uint64_t moved = temp_->appendCopied(from, offset, size);
+    offset += moved;
+    size -= moved;
+    // What the system did not move goes through a buffer small enough to stay in the cache.
+    constexpr std::uint64_t kBlockBytes = std::uint64_t{256} << 10;
+    UninitialisedBytes buffer(std::size_t(std::min(size, kBlockBytes)));
+    while (size > 0) {
+        const std::size_t count = std::size_t(std::min<std::uint64_t>(buffer.size(), size));
+        readExactlyAt(from, fromPath, offset, buffer.data(), count);
+        temp_->write(std::span<const std::uint8_t>(buffer.data(), count));
+        offset += count;
+        size -= count;
+    }
+}
+
 void SafeFileWriter::append(std::span<const std::span<const std::uint8_t>> parts)
 {
     if (!temp_)

@@ -85,6 +85,11 @@ public:
 
     void append(std::span<const std::uint8_t> data);
     void append(std::span<const std::span<const std::uint8_t>> parts);
+    // Appends `size` bytes of `from` (read from `fromPath`), from `offset` on: moved by the system
+    // itself where it can, as `cp` copies, else through a small buffer. Fails with EReadError when
+    // `from` ends first.
+    void appendFrom(sys::InputFile& from, const std::filesystem::path& fromPath, std::uint64_t offset,
+                    std::uint64_t size);
     void commit();
 
     // The writer as a sink, for code that also writes into a batch.

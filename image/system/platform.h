@@ -77,6 +77,7 @@ public:
     }
 
 private:
+    friend class TemporaryFile;  // copies from the file by its handle
     std::filesystem::path path_;
     std::intptr_t handle_;
     std::uint64_t length_ = 0;
@@ -114,6 +115,11 @@ public:
     void write(std::span<const std::uint8_t> data);
     // Writes the parts one after another, as few system calls as the system allows.
     void writeGathered(std::span<const std::span<const std::uint8_t>> parts);
+    // Appends up to `size` bytes of `from`, from `offset` on, where the system can move them
+    // between the files itself, as `cp` does, without passing them through the program. Returns how
+    // many it appended: fewer when the system cannot (none on some systems) or when `from` ends
+    // first; the caller writes the rest. Fails as write() does.
+    std::uint64_t appendCopied(InputFile& from, std::uint64_t offset, std::uint64_t size);
     void flushToDisk();
     void close();
     // Reopens a closed file to flush it to disk (a batch flushes after writing everything).

@@ -303,6 +303,34 @@ void TemporaryFile::write(std::span<const std::uint8_t> data)
     }
 }
 
+std::uint64_t TemporaryFile::appendCopied(InputFile& from, std::uint64_t offset, std::uint64_t size)
+{
+    std::uint64_t done = 0;
+#ifdef __linux__
+    while (done < size) {
+        loff_t at = loff_t(offset + done);
+        const std::size_t chunk = std::size_t(std::min<std::uint64_t>(size - done, std::uint64_t{1} << 30));
+        const ssize_t n = ::copy_file_range(int(from.handle_), &at, int(handle_), nullptr, chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Files the kernel cannot copy between (other file systems on older kernels, some network
+        // and special file systems) are copied through the program.
+        if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            break;
+        if (n < 0)
+            failWrite(systemMessage(errno));
+        if (n == 0)
+            break;  // the input ended
+        done += std::uint64_t(n);
+    }
+#else
+    (void)from;
+    (void)offset;
+    (void)size;
+#endif
+    return done;
+}
+
 void TemporaryFile::writeGathered(std::span<const std::span<const std::uint8_t>> parts)
 {
 #ifdef IOV_MAX

@@ -389,6 +389,12 @@ void TemporaryFile::write(std::span<const std::uint8_t> data)
     }
 }
 
+std::uint64_t TemporaryFile::appendCopied(InputFile&, std::uint64_t, std::uint64_t)
+{
+    // Windows has no call that copies a range between two open files; the caller copies.
+    return 0;
+}
+
 void TemporaryFile::flushToDisk()
 {
     if (!::FlushFileBuffers(handleOf(handle_)))

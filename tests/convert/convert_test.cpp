@@ -156,6 +156,166 @@ TEST_F(ConvertTest, SplitThenJoinGivesBackThePack)
     EXPECT_EQ(readFile(at("swapped.str")), expected);
 }
 
+// Noise pictures of 640 x 480 in every kind a picture of that size can be, with the pack bytes
+// each becomes; a 24-bit picture's colours are narrowed to the pack's 5 bits on the way.
+struct ScreenPicture {
+    std::string name;
+    TImageKind kind;
+    Bytes file;
+};
+
+std::vector<ScreenPicture> screenPictures()
+{
+    const Bytes words = noise(kScreenBytes, 31);  // bit 15 set in about half the words
+    std::vector<ScreenPicture> pictures = {
+        {"picture16.bmp", ikBmp, decodeEncode(ikScreenStr, words, ikBmp)},
+        {"picture24.bmp", ikBmp, decodeEncode(ikScreenStr, words, ikBmp, bd24Bit)},
+        {"picture.str", ikScreenStr, words},
+    };
+    TBitmap colours;
+    BitmapFormat format;
+    format.bitsPerPixel = 24;
+    colours.Assign(640, 480, format, noise(std::size_t(TBitmap::StrideFor(640, 24)) * 480, 32));
+    pictures.push_back({"noise24.bmp", ikBmp, encodeImage(ikBmp, colours)});
+    if (kindSupported(ikPng)) {
+        pictures.push_back({"picture.png", ikPng, encodeImage(ikPng, colours)});
+        colours.SetBitDepth(bd32Bit);
+        pictures.push_back({"alpha.png", ikPng, encodeImage(ikPng, colours)});
+    }
+    return pictures;
+}
+
+// Whether a write left a temporary file beside its target.
+bool holdsTemporaryFiles(const fs::path& folder)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (test::utf8(entry.path().filename()).find(".vorlane-") != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(ConvertTest, ScreenWritesOneScreenAsEveryPictureKind)
+{
+    const Bytes pack = noise(3 * kScreenBytes, 21);
+    writeFile(at("pack.str"), pack);
+    struct Case {
+        std::vector<std::string> flags;
+        int number;
+        std::string output;
+        TImageKind kind;
+        std::optional<TBitDepth> depth;
+    };
+    std::vector<Case> cases = {
+        {{}, 1, "one.bmp", ikBmp, {}},
+        {{}, 3, "three.bmp", ikBmp, {}},
+        {{"--depth", "24"}, 2, "two24.bmp", ikBmp, bd24Bit},
+        {{}, 2, "two.str", ikScreenStr, {}},
+        {{"--kind", "bmp"}, 2, "two.img", ikBmp, {}},
+    };
+    if (kindSupported(ikPng))
+        cases.push_back({{}, 2, "two.png", ikPng, {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::vector<std::string> args = c.flags;
+        args.insert(args.end(), {"screen", path("pack.str"), std::to_string(c.number), path(c.output)});
+        const RunResult r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const Bytes slice(pack.begin() + std::ptrdiff_t((c.number - 1) * kScreenBytes),
+                          pack.begin() + std::ptrdiff_t(c.number * kScreenBytes));
+        // The 16-bit BMP and the one-screen pack keep bit 15; every kind is what Save as writes.
+        EXPECT_EQ(readFile(at(c.output)), decodeEncode(ikScreenStr, slice, c.kind, c.depth));
+        if (c.kind == ikScreenStr) {
+            EXPECT_EQ(readFile(at(c.output)), slice);
+        }
+    }
+    EXPECT_EQ(readFile(at("pack.str")), pack);
+
+    // An existing picture is kept without --force.
+    const RunResult again = run({"screen", path("pack.str"), "1", path("one.bmp")});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+}
+
+TEST_F(ConvertTest, ReplacePutsAPictureOfEveryKindInPlaceOfOneScreen)
+{
+    const Bytes pack = noise(3 * kScreenBytes, 22);
+    for (const ScreenPicture& picture : screenPictures()) {
+        writeFile(at(picture.name), picture.file);
+        const Bytes screen = decodeEncode(picture.kind, picture.file, ikScreenStr);
+        ASSERT_EQ(screen.size(), kScreenBytes);
+        for (const int number : {1, 2, 3}) {
+            SCOPED_TRACE(picture.name + " as screen " + std::to_string(number));
+            writeFile(at("pack.str"), pack);
+            const RunResult r = run({"replace", path("pack.str"), std::to_string(number), path(picture.name)});
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            Bytes expected = pack;
+            std::copy(screen.begin(), screen.end(), expected.begin() + std::ptrdiff_t((number - 1) * kScreenBytes));
+            EXPECT_TRUE(readFile(at("pack.str")) == expected) << "every other screen byte for byte, same length";
+        }
+    }
+    EXPECT_FALSE(holdsTemporaryFiles(dir_));
+
+    // A name that does not say the picture's kind; the 16-bit BMP gives its words back exactly.
+    writeFile(at("pack.str"), pack);
+    writeFile(at("picture.dat"), screenPictures()[0].file);
+    const RunResult r = run({"--input-kind", "bmp", "replace", path("pack.str"), "2", path("picture.dat")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bytes expected = pack;
+    const Bytes words = noise(kScreenBytes, 31);
+    std::copy(words.begin(), words.end(), expected.begin() + std::ptrdiff_t(kScreenBytes));
+    EXPECT_TRUE(readFile(at("pack.str")) == expected);
+}
+
+TEST_F(ConvertTest, ScreenAndReplaceRefuseAndWriteNothing)
+{
+    const Bytes pack = noise(3 * kScreenBytes, 23);
+    const Bytes partial = noise(2 * kScreenBytes + 1280, 24);
+    TBitmap wide;
+    wide.SetWidth(800);
+    wide.SetHeight(600);
+    wide.SetBitDepth(bd24Bit);
+    writeFile(at("wide.bmp"), encodeImage(ikBmp, wide));
+    writeFile(at("short.str"), noise(kScreenBytes - 1280, 25));  // a 640 x 479 picture
+    writeFile(at("screen.bmp"), decodeEncode(ikScreenStr, noise(kScreenBytes, 26), ikBmp));
+    writeFile(at("partial.str"), partial);
+    struct Case {
+        std::string job;
+        std::string packName;
+        std::string number;
+        std::string other;  // the picture read or written
+        int status;
+        std::vector<std::string> said;  // what the message must hold
+    };
+    const std::vector<Case> cases = {
+        {"replace", "pack.str", "4", "screen.bmp", 1, {"screen 4", "pack.str", "3 screens", "1 to 3"}},
+        {"replace", "pack.str", "0", "screen.bmp", 1, {"screen 0", "pack.str", "3 screens"}},
+        {"replace", "pack.str", "2", "wide.bmp", 1, {"screen 2", "pack.str", "wide.bmp", "800 x 600"}},
+        {"replace", "pack.str", "1", "short.str", 1, {"screen 1", "pack.str", "640 x 479"}},
+        {"replace", "partial.str", "1", "screen.bmp", 1, {"screen 1", "partial.str", "whole number", "1230080"}},
+        {"replace", "pack.str", "two", "screen.bmp", 2, {"'two'"}},
+        {"replace", "pack.str", "-1", "screen.bmp", 2, {"'-1'"}},
+        {"screen", "pack.str", "4", "out.bmp", 1, {"screen 4", "pack.str", "3 screens"}},
+        {"screen", "partial.str", "1", "out.bmp", 1, {"screen 1", "partial.str", "whole number"}},
+        {"screen", "pack.str", "1", "out.pak", 1, {"out.pak", "512 x 256"}},
+        {"screen", "pack.str", "x", "out.bmp", 2, {"'x'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job + " " + c.packName + " " + c.number + " " + c.other);
+        writeFile(at("pack.str"), pack);
+        const RunResult r = run({c.job, path(c.packName), c.number, path(c.other)});
+        EXPECT_EQ(r.status, c.status);
+        for (const std::string& said : c.said)
+            EXPECT_NE(r.err.find(said), std::string::npos) << said << " not in: " << r.err;
+        EXPECT_TRUE(readFile(at("pack.str")) == pack);
+        EXPECT_TRUE(readFile(at("partial.str")) == partial);
+        EXPECT_FALSE(fs::exists(at("out.bmp")));
+        EXPECT_FALSE(fs::exists(at("out.pak")));
+        EXPECT_FALSE(holdsTemporaryFiles(dir_));
+    }
+}
+
 TEST_F(ConvertTest, SplitAndJoinWriteNothingWhenRefused)
 {
     makeFixtures();
@@ -429,6 +589,11 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwo)
         {"split", path("pack.str")},
         {"--depth", "24", "split", path("pack.str"), path("out")},
         {"join", path("out.bmp"), path("screen.bmp")},
+        {"screen", path("pack.str"), "1"},
+        {"--input-kind", "bmp", "screen", path("pack.str"), "1", path("out.bmp")},
+        {"--depth", "24", "screen", path("pack.str"), "1", path("out.str")},
+        {"--force", "replace", path("pack.str"), "1", path("screen.bmp")},
+        {"replace", path("pack.str"), "1", path("screen.bmp"), path("logo.bmp")},
         {"info"},
     };
     for (const auto& args : cases) {

@@ -22,12 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TBitmap decoded(TImageKind kind, const Bytes& file)
-{
-    TBitmap bitmap;
-    decodeImage(kind, file, bitmap);
-    return bitmap;
-}
+using test::decoded;
 
 
 } // namespace

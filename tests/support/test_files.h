@@ -74,6 +74,14 @@ inline void writeFile(const std::filesystem::path& path, const std::vector<std::
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The image the codecs read from `file` as `kind`.
+inline vorlane::TBitmap decoded(vorlane::TImageKind kind, const std::vector<std::uint8_t>& file)
+{
+    vorlane::TBitmap image;
+    vorlane::decodeImage(kind, file, image);
+    return image;
+}
+
 // The file the codecs make of `file` read as `from` and written as `to`.
 inline std::vector<std::uint8_t> decodeEncode(vorlane::TImageKind from, const std::vector<std::uint8_t>& file,
                                               vorlane::TImageKind to, std::optional<vorlane::TBitDepth> depth = {})

@@ -402,6 +402,37 @@ TEST_F(FileIo, ReplacesAFileAnotherHandleIsReading)
 #endif
 }
 
+// Ranges of another file copied in, as a pack's untouched screens are: by the system where it can,
+// through a buffer where it cannot, with a source that ends early refused and nothing left.
+TEST_F(FileIo, CopiesRangesOfAnotherFileAndRefusesOneThatEndsEarly)
+{
+    std::string source(700000, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = char(i * 131 / 7);
+    write(dir_ / "source.str", source);
+    {
+        sys::InputFile from(dir_ / "source.str");
+        SafeFileWriter writer(dir_ / "copy.str");
+        writer.appendFrom(from, dir_ / "source.str", 1, 300000);
+        writer.append(bytes(std::string("new")));
+        writer.appendFrom(from, dir_ / "source.str", 400000, 300000);
+        writer.appendFrom(from, dir_ / "source.str", 5, 0);
+        writer.commit();
+    }
+    EXPECT_TRUE(read(dir_ / "copy.str") == source.substr(1, 300000) + "new" + source.substr(400000));
+
+    const std::size_t before = entries();
+    expectRefused<EReadError>(
+        [&] {
+            sys::InputFile from(dir_ / "source.str");
+            SafeFileWriter writer(dir_ / "copy.str");
+            writer.appendFrom(from, dir_ / "source.str", 600000, 100001);
+            writer.commit();
+        },
+        "The file became shorter while it was read.", before);
+    EXPECT_TRUE(read(dir_ / "copy.str") == source.substr(1, 300000) + "new" + source.substr(400000));
+}
+
 TEST_F(FileIo, BatchReplacesOnlyOnCommit)
 {
     const fs::path old = dir_ / "a.bmp";

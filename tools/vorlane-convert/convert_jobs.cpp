@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -20,6 +21,7 @@
 #include "image/kinds/screens.h"
 #include "image/files/load_save.h"
 #include "image/files/row_stream.h"
+#include "image/files/screen_pack.h"
 
 namespace vorlane::convert {
 
@@ -182,13 +184,6 @@ LogoKey keyFor(const JobOptions& options, TImageKind inputKind, const std::strin
 {
     const std::optional<LogoKey> carried = options.key ? options.key : carriedLogoKey(inputKind, input);
     return logoKeyForWriting(outputKind, carried, output);
-}
-
-// Writes one output now, or stages it in `batch`, which puts its files in place a group at a
-// time.
-void writeOutput(const std::string& path, std::span<const std::uint8_t> bytes, SafeWriteBatch* batch = nullptr)
-{
-    onFile(path, [&] { writeFileBytes(pathOf(path), bytes, batch); });
 }
 
 void reportError(const std::string& message)
@@ -376,19 +371,19 @@ int splitPack(const JobOptions& options, const std::string& pack, const std::str
 {
     const bool done = reported([&] {
         refuseOtherKindByName(pack, ikScreenStr, "split");
-        Input input = loadInput(pack, ikScreenStr);
         // Every byte must land in a screen, or joining the screens would not give the pack back.
-        const int screens = onFile(pack, [&] {
+        std::unique_ptr<PackScreens> screens = onFile(pack, [&] {
             try {
-                return wholeScreens(input.file.length);
-            } catch (Exception& e) {
+                return std::make_unique<PackScreens>(pathOf(pack));
+            } catch (EInvalidGraphic& e) {
                 e.SetMessage(failureMessage(FileStep::Decoding, ikScreenStr, pack, e.Message()));
                 throw;
             }
         });
+        const int count = screens->count();
         std::vector<std::string> outputs;
-        for (int i = 0; i < screens; ++i)
-            outputs.push_back(displayName(pathOf(folder) / pathOf(screenFileName(i + 1, screens))));
+        for (int i = 0; i < count; ++i)
+            outputs.push_back(displayName(pathOf(folder) / pathOf(screenFileName(i + 1, count))));
         // Refuse before writing any, so a refused split leaves no half set behind.
         for (const std::string& output : outputs) {
             refuseLink(output);
@@ -396,14 +391,13 @@ int splitPack(const JobOptions& options, const std::string& pack, const std::str
         }
         onFile(folder, [&] { fs::create_directories(pathOf(folder)); });
 
+        // One screen is read and written at a time, so the pack is never held whole.
         SafeWriteBatch batch;
-        for (int i = 0; i < screens; ++i) {
-            const std::vector<std::uint8_t> bytes = onFile(outputs[i], [&] {
-                TBitmap screen = screenOf(input.image, i);
-                return encodeImage(ikBmp, screen);
+        for (int i = 0; i < count; ++i)
+            onFile(outputs[i], [&] {
+                TBitmap screen = screens->read(i + 1);
+                saveImageFile(ikBmp, pathOf(outputs[i]), screen, {}, &batch);
             });
-            writeOutput(outputs[i], bytes, &batch);
-        }
         // The screens replace what was there only once every one of them is written.
         if (commitBatch(batch) > 0)
             refuse(folder, "not every screen could be put in place");
@@ -413,34 +407,71 @@ int splitPack(const JobOptions& options, const std::string& pack, const std::str
 
 int joinPack(const JobOptions& options, const std::string& output, const std::vector<std::string>& screens)
 {
+    std::unique_ptr<SafeFileWriter> pack;
     const bool ready = reported([&] {
         refuseExisting(options, output);
         // A taller strip could not be opened again.
         if (screens.size() > static_cast<std::size_t>(kMaxScreens))
             refuse(output, "too many screens: at most " + std::to_string(kMaxScreens));
+        // The pack is written beside its target a screen at a time, so it is never held whole.
+        onFile(output, [&] { pack = std::make_unique<SafeFileWriter>(pathOf(output)); });
     });
     if (!ready)
         return kExitFailed;
 
-    std::vector<std::uint8_t> pack;
     std::size_t failed = 0;
     for (const std::string& input : screens) {
+        Input loaded;
+        std::span<const std::uint8_t> bytes;
         const bool done = reported([&] {
-            Input loaded = loadInput(input, options.inputKind);
+            loaded = loadInput(input, options.inputKind);
             if (loaded.image.Width() != kScreenWidth || loaded.image.Height() != kScreenHeight)
                 refuse(input, "is " + sizeText(loaded.image.Width(), loaded.image.Height()) +
                                   "; a screen must be 640 x 480");
-            onFile(input, [&] { appendScreen(pack, loaded.image); });
+            bytes = onFile(input, [&] { return screenBytes(loaded.image); });
         });
-        if (!done)
+        if (!done) {
             ++failed;
+            continue;
+        }
+        // After a failed screen the pack will not be written, but every screen is still checked.
+        if (failed == 0 && !reported([&] { onFile(output, [&] { pack->append(bytes); }); }))
+            return kExitFailed;
     }
     if (failed > 0) {
         reportError(output + ": not written: " + std::to_string(failed) + " of " + std::to_string(screens.size()) +
                     " screens failed");
         return kExitFailed;
     }
-    return reported([&] { writeOutput(output, pack); }) ? kExitSuccess : kExitFailed;
+    return reported([&] { onFile(output, [&] { pack->commit(); }); }) ? kExitSuccess : kExitFailed;
+}
+
+int writeScreen(const JobOptions& options, const std::string& pack, int number, const std::string& output)
+{
+    const bool done = reported([&] {
+        refuseOtherKindByName(pack, ikScreenStr, "screen");
+        refuseExisting(options, output);
+        const TImageKind kind = outputKindFor(output, options.outputKind, 0, kScreenWidth, kScreenHeight);
+        if (std::optional<std::string> mismatch = sizeMismatch(kind, kScreenWidth, kScreenHeight))
+            refuse(output, *mismatch);
+        TBitmap screen = onFile(pack, [&] { return readPackScreen(pathOf(pack), number); });
+        onFile(output, [&] {
+            if (takesAnyDepth(imageKindInfo(kind)) && options.depth)
+                screen.SetBitDepth(*options.depth);
+            saveImageFile(kind, pathOf(output), screen);
+        });
+    });
+    return done ? kExitSuccess : kExitFailed;
+}
+
+int replaceScreen(const JobOptions& options, const std::string& pack, int number, const std::string& picture)
+{
+    const bool done = reported([&] {
+        refuseOtherKindByName(pack, ikScreenStr, "replace");
+        Input loaded = loadInput(picture, options.inputKind);
+        onFile(pack, [&] { replacePackScreen(pathOf(pack), number, loaded.image, picture); });
+    });
+    return done ? kExitSuccess : kExitFailed;
 }
 
 int printInfo(const JobOptions& options, const std::vector<std::string>& files)

@@ -1,5 +1,5 @@
 // The jobs of vorlane-convert: one conversion, a batch into a folder, splitting and joining screen
-// packs, and file information. Each returns the exit status; errors go to standard error.
+// packs, one screen out of a pack or into it, and file information. Each returns the exit status; errors go to standard error.
 #pragma once
 
 #include <optional>
@@ -30,6 +30,10 @@ int convertOne(const JobOptions& options, const std::string& input, const std::s
 int convertBatch(const JobOptions& options, const std::vector<std::string>& inputs, const std::string& folder);
 int splitPack(const JobOptions& options, const std::string& pack, const std::string& folder);
 int joinPack(const JobOptions& options, const std::string& output, const std::vector<std::string>& screens);
+// Screen `number` (from 1) of a pack written as a picture of the kind OUTPUT names.
+int writeScreen(const JobOptions& options, const std::string& pack, int number, const std::string& output);
+// A 640 x 480 picture put in place of screen `number` of a pack, every other byte kept.
+int replaceScreen(const JobOptions& options, const std::string& pack, int number, const std::string& picture);
 int printInfo(const JobOptions& options, const std::vector<std::string>& files);
 
 } // namespace vorlane::convert

@@ -82,6 +82,8 @@ std::string usage()
             pictures.emplace_back(info.title);
     std::string text = R"(Usage: vorlane-convert [OPTIONS] IN OUT
        vorlane-convert [OPTIONS] --to KIND -o DIR IN...
+       vorlane-convert [--force] [--kind KIND] [--depth 15|24|32] screen PACK.str N OUT
+       vorlane-convert [--input-kind KIND] replace PACK.str N PICTURE
        vorlane-convert [--force] split PACK.str DIR
        vorlane-convert [--force] [--input-kind KIND] join OUT.str IN...
        vorlane-convert [--input-kind KIND] [--key KEY] info FILE...
@@ -109,6 +111,11 @@ KIND: )";
         text += " (This build has no PNG support.)";
     text += R"(
 
+screen writes screen N of a pack (counted from 1, in pack order) as the picture OUT names: a
+BMP keeps the 16-bit words with bit 15, a PNG the colours. replace puts a 640 x 480 picture of
+any kind in place of screen N, converted to the pack's 15-bit colours as writing a pack does;
+every other screen stays byte for byte and the pack keeps its length. Both refuse a pack that is
+not a whole number of screens.
 split writes one 16-bit BMP per 640 x 480 screen (screen-01.bmp, ...; three digits from 100
 screens on) in file order; join packs 640 x 480 images, in the order given, into one screen pack.
 info prints each file's kind, width, height and depth, with the size field and the stream
@@ -178,6 +185,7 @@ struct Job {
     std::size_t maxOperands;  // 0: no limit
     const char* operandsNeeded;
     int (*run)(const JobOptions& job, const std::vector<std::string>& operands);
+    int written = -1;       // the operand naming the one picture it writes, whose kind --kind gives
 };
 
 int runSplit(const JobOptions& job, const std::vector<std::string>& operands)
@@ -191,6 +199,30 @@ int runJoin(const JobOptions& job, const std::vector<std::string>& operands)
     if (kindFromExtension(extensionOf(operands[0])) != ikScreenStr)
         return usageError("join writes a screen pack, whose name ends in .str, not '" + operands[0] + "'");
     return joinPack(job, operands[0], {operands.begin() + 1, operands.end()});
+}
+
+// A screen number as typed: whole, from 1. Whether the pack has that screen is the job's to say.
+std::optional<int> screenNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+int runScreen(const JobOptions& job, const std::vector<std::string>& operands)
+{
+    const std::optional<int> number = screenNumber(operands[1]);
+    if (!number)
+        return usageError("screen numbers are whole numbers from 1, not '" + operands[1] + "'");
+    return writeScreen(job, operands[0], *number, operands[2]);
+}
+
+int runReplace(const JobOptions& job, const std::vector<std::string>& operands)
+{
+    const std::optional<int> number = screenNumber(operands[1]);
+    if (!number)
+        return usageError("screen numbers are whole numbers from 1, not '" + operands[1] + "'");
+    return replaceScreen(job, operands[0], *number, operands[2]);
 }
 
 int runInfo(const JobOptions& job, const std::vector<std::string>& operands)
@@ -211,11 +243,15 @@ int runOne(const JobOptions& job, const std::vector<std::string>& operands)
 const Job kSplit{"split", "split", kOptForce, 2, 2, "split takes a screen pack and a folder", runSplit};
 const Job kJoin{"join", "join", kOptForce | kOptInputKind, 2, 0, "join takes the pack to write and at least one screen",
                 runJoin};
+const Job kScreen{"screen", "screen", kOptForce | kOptKind | kOptDepth, 3, 3,
+                  "screen takes a screen pack, a screen number and the picture to write", runScreen, 2};
+const Job kReplace{"replace", "replace", kOptInputKind, 3, 3,
+                   "replace takes a screen pack, a screen number and a 640 x 480 picture", runReplace};
 const Job kInfo{"info", "info", kOptInputKind | kOptKey, 1, 0, "info takes at least one file", runInfo};
 const Job kBatch{"", "a batch (use --to)", kOptInputKind | kOptDepth | kOptBatch | kOptAlpha | kOptForce | kOptKey, 1, 0,
                  "no input files", runBatch};
-const Job kOne{"", "", kOptKind | kOptInputKind | kOptDepth | kOptAlpha | kOptForce | kOptKey, 2, 2, "", runOne};
-const Job* const kNamedJobs[] = {&kSplit, &kJoin, &kInfo};
+const Job kOne{"", "", kOptKind | kOptInputKind | kOptDepth | kOptAlpha | kOptForce | kOptKey, 2, 2, "", runOne, 1};
+const Job* const kNamedJobs[] = {&kScreen, &kReplace, &kSplit, &kJoin, &kInfo};
 
 const char* optionWord(unsigned bit, const ParsedOptions& parsed)
 {
@@ -324,12 +360,13 @@ Refusal checkJob(const Job& chosen, const ParsedOptions& parsed, const std::vect
         return std::string("a batch needs both --to KIND and -o DIR");
     if (operands.size() < chosen.minOperands || (chosen.maxOperands && operands.size() > chosen.maxOperands))
         return std::string(chosen.operandsNeeded);
-    if (&chosen != &kBatch && &chosen != &kOne)
+    if (&chosen != &kBatch && chosen.written < 0)
         return std::nullopt;
+    const std::string& named = &chosen == &kBatch ? job.outputDir : operands[std::size_t(chosen.written)];
     const std::optional<TImageKind> output =
-        &chosen == &kBatch ? to : kind ? kind : kindFromExtension(extensionOf(operands[1]));
+        &chosen == &kBatch ? to : kind ? kind : kindFromExtension(extensionOf(named));
     if (!output)
-        return "cannot tell the kind to write from '" + operands[1] + "'; give it with --kind";
+        return "cannot tell the kind to write from '" + named + "'; give it with --kind";
     if (!kindSupported(*output))
         return std::string("this build cannot write ") + imageKindInfo(*output).title + " files";
     if (Refusal mismatch = outputOptionsMismatch(job, *output))

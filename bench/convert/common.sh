@@ -1,0 +1,33 @@
+# What the whole-process benchmarks share, sourced by them: installing the Debian packages they
+# lack, the vorlane-convert they time, and a scratch folder.
+
+# install_missing PACKAGE...: installs the packages given (those found missing), if any.
+install_missing() {
+  [ $# -gt 0 ] || return 0
+  echo "Installing $*" >&2
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "$@"
+}
+
+# convert_under_test TOP: the path of $VORLANE_CONVERT, or of a Release build of vorlane-convert
+# made in TOP/build-bench-convert.
+convert_under_test() {
+  if [ -n "${VORLANE_CONVERT:-}" ]; then
+    echo "$VORLANE_CONVERT"
+    return
+  fi
+  local build="$1/build-bench-convert"
+  cmake -S "$1" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORLANE_BUILD_GUI=OFF -DVORLANE_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target vorlane-convert -j2 >/dev/null
+  echo "$build/tools/vorlane-convert/vorlane-convert"
+}
+
+# enter_scratch NAME: makes a folder in $BENCH_DIR (default: $TMPDIR or /tmp), removed on exit,
+# and goes there.
+enter_scratch() {
+  work="$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/$1.XXXXXX")"
+  trap 'rm -rf "$work"' EXIT
+  cd "$work"
+}
