@@ -52,11 +52,13 @@ public:
     // The shown logo's key, in the status bar, right of the file's path.
     TLogoKeyPanel* LogoKeyPanel;
     // The view aids, their panel in the status bar (the pixel under the cursor, the screen of a
-    // pack, what the file is), the image's context menu and the dialog that saves one screen.
+    // pack, what the file is), the image's context menu, the dialog that saves one screen and the
+    // one that chooses a picture to put in place of a screen.
     TViewAidControls* AidControls;
     TViewPanel* ViewPanel;
     QMenu* ImageMenu;
     std::unique_ptr<TSaveDialog> ScreenSaveDialog;
+    std::unique_ptr<TOpenDialog> ScreenPictureDialog;
     void FormCreate();
     void SourceBoxResize();
     void SpeedButtonHelpClick();
@@ -72,6 +74,10 @@ public:
     // Saves screen `index` (from 0) of the shown pack on its own, as BMP or PNG, through the
     // Save-as command's writer.
     void SaveScreenAs(int index);
+    // Puts a 640 x 480 picture the user chooses in place of screen `index` (from 0) of the shown
+    // pack, in the pack's colours; the other screens stay as they are, and Save as writes the
+    // whole pack as usual.
+    void ReplaceScreenFromPicture(int index);
 
     // The window manager's frame around the window, as far as it is known.
     const QMargins& takenFrame() const { return frame_.margins(); }

@@ -51,6 +51,12 @@ void TMainForm::addViewAids()
             patterns << imageKindInfo(kind).filterPattern;
     ScreenSaveDialog->Filter = QString("Screen as BMP or PNG (%1)|%2").arg(patterns.join(", "), patterns.join(';'));
     ScreenSaveDialog->DefaultExt = "BMP";
+
+    ScreenPictureDialog = std::make_unique<TOpenDialog>(this);
+    ScreenPictureDialog->Title = "   --- Replace One Screen of the Pack ---";
+    // Any kind the window opens: the picture's size, not its kind, decides.
+    ScreenPictureDialog->Filter = QString::fromStdString(filterString());
+    ScreenPictureDialog->Options = ofFileMustExist;
 }
 
 void TMainForm::fillImageMenu(QMenu& menu, QPoint at)
@@ -78,6 +84,8 @@ void TMainForm::fillPackMenu(QMenu& menu, int index)
     AidControls->addScreensTo(menu);
     QAction* save = menu.addAction(QString("Save screen %1 as BMP or PNG...").arg(index + 1));
     connect(save, &QAction::triggered, this, [this, index] { SaveScreenAs(index); });
+    QAction* replace = menu.addAction(QString("Replace screen %1 from a picture...").arg(index + 1));
+    connect(replace, &QAction::triggered, this, [this, index] { ReplaceScreenFromPicture(index); });
 }
 
 void TMainForm::showViewStatus()

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "image/files/load_save.h"
-#include "image/kinds/kind.h"
-#include "image/kinds/screens.h"
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
 #include "image/system/memory.h"
 #include "image/system/text.h"
+#include "image/kinds/kind.h"
+#include "image/kinds/screens.h"
+#include "image/files/load_save.h"
 
 namespace vorlane {
 

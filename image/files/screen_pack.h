@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "image/core/bitmap.h"
 #include "image/system/platform.h"
+#include "image/core/bitmap.h"
 
 namespace vorlane {
 

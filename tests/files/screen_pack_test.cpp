@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_bytes.h"
-#include "tests/support/test_files.h"
 #include "image/system/errors.h"
 #include "image/kinds/screens.h"
 #include "image/files/load_save.h"
 #include "image/files/screen_pack.h"
+#include "tests/support/test_bytes.h"
+#include "tests/support/test_files.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;
