@@ -39,7 +39,8 @@ void splitAndJoin(std::span<const std::uint8_t> bytes)
     std::vector<std::uint8_t> joined;
     for (int i = 0; i < int(screens); ++i) {
         TBitmap screen = screenOf(strip, i);
-        appendScreen(joined, screen);
+        const std::span<const std::uint8_t> screenPack = screenBytes(screen);
+        joined.insert(joined.end(), screenPack.begin(), screenPack.end());
     }
     if (joined != pack)
         __builtin_trap();

@@ -110,11 +110,11 @@ void replaceStripScreen(TBitmap& strip, int number, TBitmap& picture, std::strin
                         std::string_view pictureName)
 {
     onScreen(ScreenJob::Replacing, number, packName, pictureName, [&] {
-        // The strip is checked as its pack's length would be: whole screens only.
-        if (strip.Width() != kScreenWidth || strip.Height() % kScreenHeight != 0)
-            throw EInvalidGraphic("The pack is not a whole number of 640 x 480 screens (it shows as " +
-                                  std::to_string(strip.Width()) + " x " + std::to_string(strip.Height()) + ").");
-        checkNumber(number, wholeScreens(std::uint64_t(strip.Height() / kScreenHeight) * kScreenBytes));
+        // The strip is checked as the pack of its rows would be: whole screens only.
+        if (strip.Width() != kScreenWidth)
+            throw EInvalidGraphic("The pack's screens are 640 pixels wide; this one shows " +
+                                  std::to_string(strip.Width()) + ".");
+        checkNumber(number, wholeScreens(std::uint64_t(strip.Height()) * kScreenRowBytes));
         const std::span<const std::uint8_t> screen = screenBytes(picture);
         strip.SetBitDepth(bd15Bit);
         if (strip.BitDepth() != bd15Bit)

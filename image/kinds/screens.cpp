@@ -46,14 +46,6 @@ std::span<const std::uint8_t> screenBytes(TBitmap& screen)
     return std::span<const std::uint8_t>(screen.Pixels(), std::size_t(kScreenBytes));
 }
 
-void appendScreen(std::vector<std::uint8_t>& pack, TBitmap& screen)
-{
-    if (pack.size() / kScreenBytes >= std::uint64_t(kMaxScreens))
-        throw EInvalidGraphic("A pack holds at most " + std::to_string(kMaxScreens) + " screens.");
-    const std::span<const std::uint8_t> bytes = screenBytes(screen);
-    withMemory([&] { pack.insert(pack.end(), bytes.begin(), bytes.end()); });
-}
-
 std::string screenFileName(int number, int count, std::string_view extension)
 {
     const int digits = std::max(2, static_cast<int>(std::to_string(std::max(count, 1)).size()));

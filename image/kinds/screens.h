@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "image/core/bitmap.h"
 #include "image/kinds/kind.h"
@@ -28,9 +27,6 @@ TBitmap screenOf(TBitmap& strip, int index);
 // own pixels, valid while it is unchanged. Refuses any other size with EInvalidGraphic, before
 // converting.
 std::span<const std::uint8_t> screenBytes(TBitmap& screen);
-
-// Appends the pack bytes of one 640 x 480 screen; refuses any other size with EInvalidGraphic.
-void appendScreen(std::vector<std::uint8_t>& pack, TBitmap& screen);
 
 // "screen-01.bmp" for screen 1 of a pack of `count` screens; the number is padded to the width of
 // `count` (at least two digits), so the names sort in pack order.

@@ -40,7 +40,8 @@ TEST(Screens, SplitThenJoinGivesThePackBackBitForBit)
         EXPECT_EQ(screen.BitDepth(), bd15Bit);
         // Through the BMP a paint program would get, and back.
         TBitmap edited = decoded(ikBmp, encodeImage(ikBmp, screen));
-        appendScreen(joined, edited);
+        const std::span<const std::uint8_t> bytes = screenBytes(edited);
+        joined.insert(joined.end(), bytes.begin(), bytes.end());
     }
     EXPECT_TRUE(joined == pack);
     EXPECT_THROW(screenOf(strip, 3), EInvalidGraphic);
@@ -56,12 +57,10 @@ TEST(Screens, OnlyWholeScreensSplitAndJoin)
     EXPECT_THROW(wholeScreens(std::uint64_t(kMaxScreens + 1) * kScreenBytes), EInvalidGraphic);
     EXPECT_EQ(wholeScreens(std::uint64_t(kMaxScreens) * kScreenBytes), kMaxScreens);
 
-    Bytes pack;
     TBitmap small;
     small.SetWidth(640);
     small.SetHeight(479);
-    EXPECT_THROW(appendScreen(pack, small), EInvalidGraphic);
-    EXPECT_TRUE(pack.empty());
+    EXPECT_THROW(screenBytes(small), EInvalidGraphic);
 }
 
 TEST(Screens, FileNamesSortInPackOrder)
