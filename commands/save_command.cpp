@@ -125,9 +125,9 @@ void TMainForm::writeImage(TImageKind kind, TBitmap& picture, const QString& pat
     Gauge->setProgress(firstPercent);
     // A logo is written under its key: an image with alpha becomes, and stays, the logo the game
     // will show; a logo written as PNG shows its key as transparency, from a copy.
-    const LogoKey key = logoKeyForWriting(kind, FLogoKey, path.toStdString());
+    const LogoKey key = logoKeyForWriting(kind, FLogoKey, FLogoKey, path.toStdString());
     TBitmap pngCopy;
-    TBitmap& image = keyedForWriting(kind, picture, key, pngCopy);
+    TBitmap& image = keyedForWriting(kind, picture, FLogoKey, key, pngCopy);
     // The picture is now that logo, whether or not the file can be written.
     if (usesLogoKey(kind))
         setLogoKey(key);

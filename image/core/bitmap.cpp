@@ -174,6 +174,18 @@ void TBitmap::AssignStore(int width, int height, BitmapFormat format, PixelStore
     changed();
 }
 
+void TBitmap::Assign(TBitmap&& other)
+{
+    if (this == &other)
+        return;
+    AssignStore(other.width_, other.height_, std::move(other.format_), std::move(other.pixels_), other.details_);
+    other.width_ = 0;
+    other.height_ = 0;
+    other.stride_ = 0;
+    other.format_ = BitmapFormat();
+    other.pixels_ = PixelStore();
+}
+
 void TBitmap::Assign(const TBitmap& other)
 {
     if (this == &other)

@@ -48,11 +48,17 @@ struct BitmapFormat {
     std::vector<PaletteEntry> palette;  // indexed depths, or a table carried by a deeper image
 };
 
+// What is shown of the part of an image a file lacks: black (a short font, PAK stream or BMP, whose
+// image keeps its size), or nothing, the image being only as tall as the rows the file holds (a
+// screen pack whose last screen is cut short).
+enum class ShortfallFill { Black, CutShort };
+
 // A file that held less of its image than its kind needs: `held` of the `needed` bytes came from
-// the file, and the pixels of the rest are zero, which shows black.
+// the file; the rest is shown as `fill` says.
 struct Shortfall {
     std::uint64_t held = 0;
     std::uint64_t needed = 0;
+    ShortfallFill fill = ShortfallFill::Black;
     bool operator==(const Shortfall&) const = default;
 };
 
@@ -100,6 +106,8 @@ public:
     // As Assign, taking over a store a reader filled in full.
     void AssignStore(int width, int height, BitmapFormat format, PixelStore pixels, BmpDetails details = {});
     void Assign(const TBitmap& other);
+    // Takes over another bitmap's image, its pixels moved rather than copied; `other` is left empty.
+    void Assign(TBitmap&& other);
 
     bool Empty() const { return width_ == 0 || height_ == 0; }
     int BitsPerPixel() const { return format_.bitsPerPixel; }

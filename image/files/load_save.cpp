@@ -41,6 +41,24 @@ std::uint64_t bytesUsed(const ImageKindInfo& info, std::uint64_t length)
     return info.use == FileUse::Prefix ? std::min(length, info.maxFileBytes) : length;
 }
 
+// Why a file of `length` bytes that decoded to `image` gives no picture at all, or nothing when it
+// gives one: an empty image, or one whose every pixel is the black a missing byte shows.
+std::optional<std::string> noPicture(const ImageKindInfo& info, std::uint64_t length, const TBitmap& image,
+                                     const std::optional<Shortfall>& shortfall)
+{
+    const bool nothingHeld = shortfall && shortfall->held == 0 && shortfall->fill == ShortfallFill::Black;
+    if (!image.Empty() && !nothingHeld && length > 0)
+        return std::nullopt;
+    std::string why = "It holds no picture: ";
+    if (length == 0)
+        return why + "the file is empty.";
+    const std::uint64_t row = std::uint64_t(info.width) * std::uint64_t(info.bytesPerPixel);
+    if (image.Empty() && row > 0)
+        return why + "it is " + std::to_string(length) + " bytes long, less than one row of " + std::to_string(row) +
+               " bytes.";
+    return why + "none of its " + std::to_string(length) + " bytes are pixels of the image.";
+}
+
 std::optional<Shortfall> decodeOwned(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
                                      const ProgressCallback& progress)
 {
@@ -168,8 +186,16 @@ LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBi
         inStep(FileStep::Decoding, kind, path, [&] { throw EInvalidGraphic(*lengthRefusal(info, file.size())); });
     report(progress, CodecStep::FileRead);
     loaded.head.assign(file.begin(), file.begin() + std::ptrdiff_t(std::min<std::size_t>(file.size(), 16)));
-    loaded.shortfall =
-        inStep(FileStep::Decoding, kind, path, [&] { return decodeOwned(info, std::move(file), bitmap, progress); });
+    // Decoded into a bitmap of its own, which takes the place of `bitmap` only once it holds a
+    // picture: a file that yields no pixels at all is refused, and the image that was there stays.
+    TBitmap decoded;
+    loaded.shortfall = inStep(FileStep::Decoding, kind, path, [&] {
+        std::optional<Shortfall> shortfall = decodeOwned(info, std::move(file), decoded, progress);
+        if (std::optional<std::string> why = noPicture(info, loaded.length, decoded, shortfall))
+            throw EInvalidGraphic(*why);
+        return shortfall;
+    });
+    bitmap.Assign(std::move(decoded));
     return loaded;
 }
 
@@ -257,7 +283,7 @@ std::string describeImageFile(TImageKind kind, const LoadedFile& file, const TBi
 std::string shortfallText(const Shortfall& shortfall)
 {
     return "ends early: " + std::to_string(shortfall.held) + " of " + std::to_string(shortfall.needed) +
-           " bytes; the rest is black";
+           (shortfall.fill == ShortfallFill::Black ? " bytes; the rest is black" : " bytes; the last screen is cut short");
 }
 
 } // namespace vorlane

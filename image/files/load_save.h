@@ -61,7 +61,9 @@ struct LoadedFile {
 std::string shortfallText(const Shortfall& shortfall);
 
 // Measures the file, refuses a length its kind cannot use, reads what the kind uses and decodes
-// it. Every failure names the file and the step that failed. An uncompressed BMP, RAW, STR or font
+// it. A file that yields no pixels at all (an empty file, an STR shorter than a row, a font or BMP
+// none of whose bytes reach the image) is refused, leaving the bitmap as it was, where decodeImage
+// gives the kind's empty or black image. Every failure names the file and the step that failed. An uncompressed BMP, RAW, STR or font
 // that holds all its rows is read straight into the memory that becomes the bitmap's pixels.
 LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
                          const ProgressCallback& progress = {});

@@ -44,8 +44,10 @@ std::optional<RowSource> headerlessSource(const ImageKindInfo& info, std::uint64
         source.height = info.height;
         break;
     case FileUse::Whole: {
-        // A screen strip: whole rows only, a shorter tail ignored.
+        // A screen strip of whole screens; a pack cut short is said by the whole load.
         if (length > info.maxFileBytes)
+            return std::nullopt;
+        if (info.heightStep > 0 && length % (source.stride * std::uint64_t(info.heightStep)) != 0)
             return std::nullopt;
         const std::uint64_t rows = length / source.stride;
         if (rows == 0 || rows > std::uint64_t(kMaxBitmapSide))

@@ -42,7 +42,7 @@ struct RowTarget {
 };
 
 // The file at `path` read as `kind`, when a whole load would take every row from the file as it
-// lies (red and blue exchanged for RAW): a RAW of its own length, an STR of at least one row, a
+// lies (red and blue exchanged for RAW): a RAW of its own length, an STR of whole screens, a
 // font of at least its full length, an uncompressed BMP that holds all its rows. Nothing for
 // anything else, and for a file that cannot be opened or measured: the whole load decides those
 // and says why. So a file that ends early (a short font or BMP) never streams: the whole load

@@ -2,6 +2,7 @@
 // given to do its work. Kind units include this and the layers below, nothing else of the kinds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -56,6 +57,22 @@ enum class FileLayout {
 
 struct ImageKindInfo;
 
+// A value the desktop's gauge shows once a load or save has passed a step.
+struct GaugeStage {
+    CodecStep step = CodecStep::FileRead;
+    int percent = 0;  // 0: no stage
+};
+
+// How the desktop program runs a kind's loader or writer, under the name its main window gives it:
+// the gauge's value as it starts (after the window's repaint), then at each step passed, in order;
+// 100 comes when it ends. A loader may repaint the image at once, before the window's next paint.
+struct KindCommand {
+    const char* name;                  // "LoadLogoPak", "SaveLogoPak"
+    int startPercent;
+    std::array<GaugeStage, 3> stages;  // unused entries have percent 0
+    bool repaintImage = false;
+};
+
 // Fills `bitmap` from the file's bytes (as much of the file as the kind's FileUse reads), taking
 // them over where they can become the pixels. Fails before touching the bitmap. Says how much of
 // the image the file held when that falls short of what the kind needs.
@@ -91,7 +108,10 @@ struct ImageKindInfo {
     EncodeFn encode;
     DescribeFn describe;         // null: nothing beyond the image's own facts
     bool (*supported)();         // null: always; else whether this build has what the kind needs
-    bool mayBeMissing = false;   // a build may lack the kind (`supported` then says); such kinds come last
+    bool mayBeMissing;           // a build may lack the kind (`supported` then says); such kinds come last
+    bool usesLogoKey;            // the game leaves one colour out of it, the logo key (logo_key.h)
+    KindCommand load;            // the desktop's loader
+    KindCommand save;            // the desktop's writer
 };
 
 inline constexpr std::uint32_t kLogoPayloadBytes = 512 * 256 * 3;  // 393216

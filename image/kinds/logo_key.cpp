@@ -30,25 +30,29 @@ const TBitmap& plain32(const TBitmap& image, TBitmap& copy)
     return copy;
 }
 
-bool alphaZeroEverywhere(const TBitmap& image32)
+// Whether every pixel's fourth byte holds one value, 0 or 255, which says nothing of a mask.
+bool alphaUniform(const TBitmap& image32)
 {
+    const std::uint8_t first = image32.Pixels()[3];
+    if (first != 0 && first != 255)
+        return false;
     for (int r = 0; r < image32.Height(); ++r) {
         const std::uint8_t* row = image32.Pixels() + std::size_t(r) * image32.Stride();
         for (int x = 0; x < image32.Width(); ++x)
-            if (row[4 * std::size_t(x) + 3] != 0)
+            if (row[4 * std::size_t(x) + 3] != first)
                 return false;
     }
     return true;
 }
 
 // The image as 32-bit pixels whose fourth byte is alpha that means something, or nothing when
-// its alpha is absent or 0 everywhere.
+// its alpha is absent, or 0 or 255 everywhere.
 const TBitmap* meaningfulAlpha(const TBitmap& image, TBitmap& copy)
 {
     if (image.Empty() || !carriesAlpha(image.Format()))
         return nullptr;
     const TBitmap& quads = plain32(image, copy);
-    return alphaZeroEverywhere(quads) ? nullptr : &quads;
+    return alphaUniform(quads) ? nullptr : &quads;
 }
 
 BitmapFormat plainFormat(int bitsPerPixel)
@@ -114,7 +118,7 @@ void logoWithKeyAlpha(const TBitmap& image, LogoKey key, TBitmap& shown)
 
 bool usesLogoKey(TImageKind kind)
 {
-    return kind == ikLogoRaw || kind == ikLogoPak;
+    return imageKindInfo(kind).usesLogoKey;
 }
 
 LogoKey defaultLogoKey(std::string_view fileName)
@@ -134,12 +138,13 @@ std::optional<LogoKey> carriedLogoKey(TImageKind kind, std::string_view fileName
     return defaultLogoKey(fileName);
 }
 
-LogoKey logoKeyForWriting(TImageKind kind, std::optional<LogoKey> carried, std::string_view target)
+LogoKey logoKeyForWriting(TImageKind kind, std::optional<LogoKey> carried, std::optional<LogoKey> chosen,
+                          std::string_view target)
 {
     if (usesLogoKey(kind))
-        return carried.value_or(defaultLogoKey(target));
+        return chosen.value_or(defaultLogoKey(target));
     if (kind == ikPng)
-        return carried.value_or(LogoKey::None);
+        return chosen.value_or(carried.value_or(LogoKey::None));
     return LogoKey::None;
 }
 
@@ -205,30 +210,58 @@ bool hasMeaningfulAlpha(const TBitmap& image)
     return meaningfulAlpha(image, copy) != nullptr;
 }
 
-bool keyMayChangePixels(TImageKind kind, const BitmapFormat& format, LogoKey key)
+bool keysDiffer(std::optional<LogoKey> from, LogoKey to)
 {
-    if (key == LogoKey::None)
-        return false;
-    return kind == ikPng || (usesLogoKey(kind) && carriesAlpha(format));
+    return from && *from != LogoKey::None && to != LogoKey::None && *from != to;
 }
 
-TBitmap& keyedForWriting(TImageKind kind, TBitmap& image, LogoKey key, TBitmap& pngCopy)
+void translateLogoKey(TBitmap& logo, LogoKey from, LogoKey to)
 {
-    if (key == LogoKey::None || image.Empty())
+    if (!keysDiffer(from, to) || logo.Empty())
+        return;
+    logo.SetBitDepth(bd24Bit);
+    for (int r = 0; r < logo.Height(); ++r) {
+        std::uint8_t* p = logo.ScanRow(r);
+        for (int x = 0; x < logo.Width(); ++x, p += 3) {
+            // What the game left out under the old key, keyed again under the new one.
+            const KeyPixel colour{p[0], p[1], p[2]};
+            const KeyPixel moved = logoPixel(colour, keyAlpha(colour, from), to);
+            p[0] = moved.blue;
+            p[1] = moved.green;
+            p[2] = moved.red;
+        }
+    }
+}
+
+bool keyMayChangePixels(TImageKind kind, const BitmapFormat& format, std::optional<LogoKey> carried, LogoKey key)
+{
+    if (usesLogoKey(kind))
+        return (key != LogoKey::None && carriesAlpha(format)) || keysDiffer(carried, key);
+    return kind == ikPng && key != LogoKey::None;
+}
+
+TBitmap& keyedForWriting(TImageKind kind, TBitmap& image, std::optional<LogoKey> carried, LogoKey key,
+                         TBitmap& pngCopy)
+{
+    if (image.Empty())
         return image;
     if (usesLogoKey(kind)) {
         // An image the writer will refuse is not touched.
         if (sizeMismatch(kind, image.Width(), image.Height()))
             return image;
         TBitmap converted;
+        if (key == LogoKey::None)
+            return image;
         if (const TBitmap* quads = meaningfulAlpha(image, converted)) {
             TBitmap logo;
             keyIntoLogo(*quads, key, logo);
             image.Assign(logo);
+        } else if (keysDiffer(carried, key)) {
+            translateLogoKey(image, *carried, key);
         }
         return image;
     }
-    if (kind == ikPng) {
+    if (kind == ikPng && key != LogoKey::None) {
         logoWithKeyAlpha(image, key, pngCopy);
         return pngCopy;
     }

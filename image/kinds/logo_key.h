@@ -15,7 +15,8 @@ namespace vorlane {
 
 enum class LogoKey { Black, Magenta, None };
 
-// Whether the game draws files of `kind` with the key: the logo RAW and the logo PAK.
+// Whether the game draws files of `kind` with the key (the logo RAW and the logo PAK): a fact of
+// the kind's row.
 bool usesLogoKey(TImageKind kind);
 
 // The key of a logo file by its own name: magenta for LOGO512.PAK or LOGO512.RAW (any letter
@@ -23,10 +24,12 @@ bool usesLogoKey(TImageKind kind);
 LogoKey defaultLogoKey(std::string_view fileName);
 // The key an image read from a file of `kind` carries: the name's key for a logo, none otherwise.
 std::optional<LogoKey> carriedLogoKey(TImageKind kind, std::string_view fileName);
-// The key used to write `kind` to `target`: a logo takes the key the image carries, else the
-// target name's; a PNG takes the carried key, if any (the image is then a logo); nothing else
-// has one.
-LogoKey logoKeyForWriting(TImageKind kind, std::optional<LogoKey> carried, std::string_view target);
+// The key used to write `kind` to `target`: a logo takes the key chosen (vorlane-convert's --key,
+// the desktop's key menu), else the target name's, so TR4's UKLOGO.PAK keys black and TR5's
+// LOGO512.PAK magenta whatever the picture was; a PNG takes the key chosen, else the one the
+// image carries as a logo, if any; nothing else has one.
+LogoKey logoKeyForWriting(TImageKind kind, std::optional<LogoKey> carried, std::optional<LogoKey> chosen,
+                          std::string_view target);
 
 // "black", "magenta", "none", and back, letter case aside.
 const char* logoKeyName(LogoKey key);
@@ -54,23 +57,34 @@ std::uint8_t keyAlpha(KeyPixel colour, LogoKey key);
 // or bit fields with an alpha mask. Any other image gets its fourth byte from its colours when
 // it becomes 32-bit.
 bool carriesAlpha(const BitmapFormat& format);
-// Whether the image's alpha means something: it carries alpha that is not 0 everywhere (0
-// everywhere is the X8R8G8B8 layout, which means "no alpha").
+// Whether the image's alpha means something: it carries alpha that is neither 0 everywhere (the
+// X8R8G8B8 layout, which means "no alpha") nor 255 everywhere (a paint program that keeps an
+// alpha channel on a flattened picture). Either says nothing about which pixels to leave out.
 bool hasMeaningfulAlpha(const TBitmap& image);
 
-// Whether writing an image stored in `format` as `kind` under `key` may change its pixels beyond
-// the kind's own conversion; a conversion that streams rows must then leave it to the whole path.
-bool keyMayChangePixels(TImageKind kind, const BitmapFormat& format, LogoKey key);
+// Whether a logo keyed `from` must be moved to `to`: both are keys, and they differ.
+bool keysDiffer(std::optional<LogoKey> from, LogoKey to);
+// Moves a logo from one key to the other, in place: pixels of the old key's colour become the new
+// key's, and drawn pixels of exactly the new key's colour move to its nearest neighbour, so what
+// the game drew under one key it draws under the other (TR5 to TR4: magenta becomes black, opaque
+// black becomes (1,1,1); and back). Nothing changes when the keys do not differ.
+void translateLogoKey(TBitmap& logo, LogoKey from, LogoKey to);
 
-// The one step both front ends take before writing `image` as `kind` under `key`; returns the
-// image to write.
-// - A logo kind: an image whose alpha means something (it carries alpha that is not 0
-//   everywhere; 0 everywhere is the X8R8G8B8 layout, which means "no alpha") becomes, in place,
-//   the 24-bit logo the pixel rules give; it stays so, as every game kind's writer leaves the
-//   image in its depth. Any other image is left to the writer, as before.
+// Whether writing an image stored in `format`, carrying `carried` as a logo, as `kind` under `key`
+// may change its pixels beyond the kind's own conversion; a conversion that streams rows must then
+// leave it to the whole path.
+bool keyMayChangePixels(TImageKind kind, const BitmapFormat& format, std::optional<LogoKey> carried, LogoKey key);
+
+// The one step both front ends take before writing `image` (which carries `carried` as a logo,
+// none when it is no logo) as `kind` under `key`; returns the image to write.
+// - A logo kind, for an image of the logo's size: an image whose alpha means something becomes,
+//   in place, the 24-bit logo the pixel rules give; a logo of another key is moved to `key`
+//   (translateLogoKey); it stays so, as every game kind's writer leaves the image in its depth.
+//   Any other image is left to the writer, as before.
 // - PNG under a key: `pngCopy` becomes the logo as 32 bits whose alpha shows the key, and is
 //   returned; `image` is not changed.
 // - Anything else, or no key: `image`, unchanged.
-TBitmap& keyedForWriting(TImageKind kind, TBitmap& image, LogoKey key, TBitmap& pngCopy);
+TBitmap& keyedForWriting(TImageKind kind, TBitmap& image, std::optional<LogoKey> carried, LogoKey key,
+                         TBitmap& pngCopy);
 
 } // namespace vorlane

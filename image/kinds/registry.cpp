@@ -52,29 +52,60 @@ constexpr std::uint64_t kMaxPakFileBytes = std::uint64_t{64} << 20;
 // The longest STR read: the tallest strip a bitmap holds, and a tail shorter than a row.
 constexpr std::uint64_t kMaxStrFileBytes = std::uint64_t{kMaxBitmapSide} * kScreenRowBytes + kScreenRowBytes - 1;
 
+// Gauge stages of the desktop's loaders and writers.
+constexpr GaugeStage kAt(CodecStep step, int percent)
+{
+    return {step, percent};
+}
+constexpr KindCommand kLoadWhole(const char* name)
+{
+    return {name, 60, {}, false};
+}
+constexpr KindCommand kSaveWhole(const char* name)
+{
+    return {name, 60, {}, false};
+}
+constexpr KindCommand kSavePacked(const char* name)
+{
+    return {name, 30, {kAt(CodecStep::Packed, 60)}, false};
+}
+
 // In TImageKind order, which is also the order extensions are matched in (".raw" finds the logo).
 constexpr std::array kKinds{
     ImageKindInfo{ikBmp, ".bmp", 2, "Windows or OS/2 Bitmaps (*.bmp)", "*.BMP", "bmp", "BMP", 0, 0, 0, bdDevice, 0,
                   0, FileUse::Whole, kMaxPictureFileBytes, FileLayout::BmpRows, decodeBmpFile, encodeBmpFile, nullptr,
-                  nullptr},
+                  nullptr, false, false, kLoadWhole("LoadBmp"), kSaveWhole("SaveBmp")},
     ImageKindInfo{ikLogoRaw, ".raw", 3, "TRLE Logo Image (*.raw)", "*.RAW", "logo-raw", "logo RAW", 512, 256, 0,
                   bd24Bit, 3, kLogoPayloadBytes, FileUse::Exact, kLogoPayloadBytes, FileLayout::RowsRedFirst,
-                  decodeRaw, encodeRaw, nullptr, nullptr},
+                  decodeRaw, encodeRaw, nullptr, nullptr, false, true,
+                  {"LoadLogoRaw", 10, {kAt(CodecStep::FileRead, 25), kAt(CodecStep::Shaped, 50)}, true},
+                  kSavePacked("SaveLogoRaw")},
     ImageKindInfo{ikLogoPak, ".pak", 4, "TRLE, TR4, TR5 Logo Image (*.pak)", "*.PAK", "logo-pak", "logo PAK", 512,
                   256, 0, bd24Bit, 3, kLogoPayloadBytes, FileUse::Whole, kMaxPakFileBytes, FileLayout::Encoded,
-                  decodePak, encodePak, describePak, nullptr},
+                  decodePak, encodePak, describePak, nullptr, false, true,
+                  {"LoadLogoPak",
+                   10,
+                   {kAt(CodecStep::Inflated, 20), kAt(CodecStep::Swapped, 40), kAt(CodecStep::Shaped, 60)},
+                   true},
+                  kSavePacked("SaveLogoPak")},
     ImageKindInfo{ikScreenStr, ".str", 5, "TR5 Screen Images (*.str)", "*.STR", "screen-str", "screen STR",
                   kScreenWidth, 0, kScreenHeight, bd15Bit, 2, 0, FileUse::Whole, kMaxStrFileBytes, FileLayout::Rows,
-                  decodeStr, encodeStr, describeStr, nullptr},
+                  decodeStr, encodeStr, describeStr, nullptr, false, false,
+                  {"LoadScreenStr", 10, {kAt(CodecStep::FileRead, 25), kAt(CodecStep::Shaped, 60)}, false},
+                  kSavePacked("SaveScreenStr")},
     ImageKindInfo{ikFontPc, ".pc", 6, "TRLE Font File (*.pc)", "*.PC", "font-pc", "font PC", 256, 256, 0, bd32Bit, 4,
                   kFontPayloadBytes, FileUse::Prefix, kFontPayloadBytes, FileLayout::Rows, decodePc, encodePc,
-                  nullptr, nullptr},
+                  nullptr, nullptr, false, false,
+                  {"LoadFontPc", 10, {kAt(CodecStep::FileRead, 25), kAt(CodecStep::Shaped, 50)}, true},
+                  kSavePacked("SaveFontPc")},
     ImageKindInfo{ikSkyRaw, ".raw", 7, "TRLE Sky Graphics (*.raw)", "*.RAW", "sky-raw", "sky RAW", 256, 256, 0,
                   bd24Bit, 3, kSkyPayloadBytes, FileUse::Exact, kSkyPayloadBytes, FileLayout::RowsRedFirst,
-                  decodeRaw, encodeRaw, nullptr, nullptr},
+                  decodeRaw, encodeRaw, nullptr, nullptr, false, false,
+                  {"LoadSkyRaw", 10, {kAt(CodecStep::FileRead, 25), kAt(CodecStep::Shaped, 50)}, true},
+                  kSavePacked("SaveSkyRaw")},
     ImageKindInfo{ikPng, ".png", 8, "PNG Images (*.png)", "*.PNG", "png", "PNG", 0, 0, 0, bdDevice, 0, 0,
                   FileUse::Whole, kMaxPictureFileBytes, FileLayout::Encoded, decodePngFile, encodePngFile, nullptr,
-                  pngSupported, true},
+                  pngSupported, true, false, kLoadWhole("LoadPng"), kSaveWhole("SavePng")},
 };
 static_assert(kKinds.size() == kImageKindCount, "one row per kind");
 

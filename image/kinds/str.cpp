@@ -16,14 +16,18 @@ namespace vorlane {
 std::optional<Shortfall> decodeStr(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
                                    const ProgressCallback& progress)
 {
-    // Only whole rows count; a tail shorter than a row is ignored.
+    // Only whole rows count; a tail shorter than a row is ignored. A pack that is not a whole number
+    // of screens has lost the end of its last one, which is said.
+    std::optional<Shortfall> shortfall;
+    if (file.size() % kScreenBytes != 0)
+        shortfall = Shortfall{file.size(), (file.size() / kScreenBytes + 1) * kScreenBytes, ShortfallFill::CutShort};
     const std::uint64_t rows = file.size() / kScreenRowBytes;
     TBitmap::CheckLimits(info.width, static_cast<std::int64_t>(std::min<std::uint64_t>(rows, INT32_MAX)),
                          info.bytesPerPixel * 8);
     // The file's bytes become the pixel store as they are.
     file.resize(static_cast<std::size_t>(rows * kScreenRowBytes));
     assignPacked(info, static_cast<int>(rows), std::move(file), bitmap, progress);
-    return std::nullopt;
+    return shortfall;
 }
 
 std::vector<std::uint8_t> encodeStr(const ImageKindInfo& info, TBitmap& bitmap, const ProgressCallback& progress)

@@ -157,7 +157,7 @@ TEST_F(LogoKeyCommandTest, APictureWithAlphaSavedAsALogoBecomesTheLogoOfItsKey)
         TBitmap expected;
         expected.Assign(512, 256, BitmapFormat{}, pixels);
         TBitmap unused;
-        const Bytes payload = encodeImage(ikLogoRaw, keyedForWriting(ikLogoRaw, expected, key, unused));
+        const Bytes payload = encodeImage(ikLogoRaw, keyedForWriting(ikLogoRaw, expected, std::nullopt, key, unused));
         const Bytes file = test::readFile(path(QString("out/") + name));
         ASSERT_GT(file.size(), 4u);
         EXPECT_TRUE(test::zlibInflated(Bytes(file.begin() + 4, file.end()), kLogoPayloadBytes) == payload);

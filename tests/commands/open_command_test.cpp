@@ -48,7 +48,8 @@ TEST_F(OpenCommandTest, OpensEveryKind)
         {"short.pak", test::logoPak(halfLogo), ikLogoPak, {512, 256}, bd24Bit, halfLogoShown,
          {0, 10, 20, 40, 60, 100}, " ends early: 196608 of 393216 bytes; the rest is black"},
         {"screens.str", screens, ikScreenStr, {640, 960}, bd15Bit, screens, {0, 10, 25, 60, 100}},
-        {"tail.str", screensWithTail, ikScreenStr, {640, 480}, bd15Bit, test::screenStr(1), {0, 10, 25, 60, 100}},
+        {"tail.str", screensWithTail, ikScreenStr, {640, 480}, bd15Bit, test::screenStr(1), {0, 10, 25, 60, 100},
+         " ends early: 615679 of 1228800 bytes; the last screen is cut short"},
         {"font.pc", font, ikFontPc, {256, 256}, bd32Bit, font, {0, 10, 25, 50, 100}},
         {"picture.bmp", bmpFile, ikBmp, {300, 7}, bd24Bit, test::packedRows(fromBmp), {0, 60, 100}},
     };
@@ -241,6 +242,11 @@ TEST_F(OpenCommandTest, FailedLoadsAreReportedAndChangeNothingOnScreen)
          "ZLib error: target buffer may be too small. The file is cut short: "},
         {"bad.bmp", Bytes{'X', 'Y', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, false, 60,
          "as a BMP file. Bitmap image is not valid."},
+        // Files that yield no pixels at all.
+        {"empty.str", Bytes{}, false, 60, "as a screen STR file. It holds no picture: the file is empty."},
+        {"text.str", Bytes(42, 'x'), false, 60, "It holds no picture: it is 42 bytes long, less than one row"},
+        {"empty.pc", Bytes{}, false, 50, "as a font PC file. It holds no picture: the file is empty."},
+        {"empty.bmp", Bytes{}, false, 60, "as a BMP file. It holds no picture: the file is empty."},
     };
     for (const Failure& c : failures) {
         SCOPED_TRACE(c.fileName);

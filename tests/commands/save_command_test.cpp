@@ -265,14 +265,7 @@ TEST_F(SaveCommandTest, NothingIsWrittenWithoutAPicture)
 {
     // The game's logo beside; nothing may replace it with a black one.
     const QString gameLogo = write("UKLOGO.PAK", Bytes{'o', 'l', 'd'});
-    // An STR shorter than one row leaves a picture without pixels, as at start.
-    const QString stub = write("stub.str", Bytes(100, 1));
-    for (const bool afterStub : {false, true}) {
-        SCOPED_TRACE(afterStub ? "after an STR of no row" : "at start");
-        if (afterStub) {
-            open(stub);
-            ASSERT_TRUE(form.WorkingBitmap().Empty());
-        }
+    {
         for (const char* target : {"UKLOGO.PAK", "font.pc", "shot.png", "shot.bmp", "pack.str", "sky.raw"}) {
             SCOPED_TRACE(target);
             informations.clear();

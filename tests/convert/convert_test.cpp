@@ -442,11 +442,27 @@ TEST_F(ConvertTest, InterruptedSplitLeavesNoTemporaryFiles)
 TEST_F(ConvertTest, EmptyInputsAndPartialScreensAreRefused)
 {
     makeFixtures();
-    writeFile(at("empty.pc"), {});
-    RunResult r = run({path("empty.pc"), path("empty.bmp")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("empty.pc"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(at("empty.bmp")));
+    // A file that yields no pixels at all is refused with one message, no warning before it.
+    const std::string text = "This is not a screen pack, just text.\n";
+    const Bytes logoBmp = decodeEncode(ikLogoRaw, logoRaw_, ikBmp);
+    const Bytes bmpHeaderOnly(logoBmp.begin(), logoBmp.begin() + 54);
+    const std::pair<const char*, Bytes> empties[] = {
+        {"empty.pc", {}},
+        {"empty.str", {}},
+        {"text.str", Bytes(text.begin(), text.end())},
+        {"empty.bmp", {}},
+        {"header.bmp", bmpHeaderOnly},
+    };
+    for (const auto& [name, bytes] : empties) {
+        SCOPED_TRACE(name);
+        writeFile(at(name), bytes);
+        RunResult r = run({path(name), path("out.png")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(path(name)), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("holds no picture"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(at("out.png")));
+    }
 
     // The game reads whole 640 x 480 screens.
     TBitmap strip;
@@ -454,7 +470,7 @@ TEST_F(ConvertTest, EmptyInputsAndPartialScreensAreRefused)
     strip.SetHeight(500);
     strip.SetBitDepth(bd24Bit);
     writeFile(at("strip.bmp"), encodeImage(ikBmp, strip));
-    r = run({path("strip.bmp"), path("strip.str")});
+    RunResult r = run({path("strip.bmp"), path("strip.str")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("640 x 500"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(at("strip.str")));
@@ -482,6 +498,51 @@ TEST_F(ConvertTest, AlphaFromKeepsTheOriginalMask)
     // Without it the mask is rebuilt and the outline is lost, which is what the option is for.
     ASSERT_EQ(run({path("font.bmp"), path("rebuilt.pc")}).status, 0);
     EXPECT_NE(readFile(at("rebuilt.pc")), font);
+}
+
+TEST_F(ConvertTest, AFontWithoutAMeaningfulMaskSaysItsMaskComesFromColours)
+{
+    // Pixels black and coloured; as a flattened picture keeps them, with alpha of one value.
+    Bytes rgba = noise(262144, 12);
+    for (std::size_t p = 0; p < 65536; ++p)
+        if (p % 3 == 0)
+            rgba[4 * p] = rgba[4 * p + 1] = rgba[4 * p + 2] = 0;
+    auto picture = [&](int bits, std::uint8_t alpha) {
+        Bytes pixels;
+        for (std::size_t p = 0; p < 65536; ++p) {
+            pixels.insert(pixels.end(), rgba.begin() + std::ptrdiff_t(4 * p), rgba.begin() + std::ptrdiff_t(4 * p + 3));
+            if (bits == 32)
+                pixels.push_back(alpha);
+        }
+        BitmapFormat format;
+        format.bitsPerPixel = bits;
+        TBitmap image;
+        image.Assign(256, 256, format, pixels);
+        return image.SaveToBmpBytes();
+    };
+    // What every such picture gives: the colours, the mask 0 on black and 255 elsewhere.
+    Bytes expected = rgba;
+    for (std::size_t p = 0; p < 65536; ++p)
+        expected[4 * p + 3] = (expected[4 * p] | expected[4 * p + 1] | expected[4 * p + 2]) == 0 ? 0 : 255;
+    writeFile(at("rgb.bmp"), picture(24, 0));        // streamed
+    writeFile(at("opaque.bmp"), picture(32, 255));   // a paint program's alpha channel, 255 everywhere
+    writeFile(at("x8r8g8b8.bmp"), picture(32, 0));
+    for (const char* name : {"rgb.bmp", "opaque.bmp", "x8r8g8b8.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string font = std::string(name) + ".pc";
+        RunResult r = run({path(name), path(font)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(at(font)), expected);
+        EXPECT_EQ(r.err.rfind("vorlane-convert: warning: \"" + path(font) + "\" is saved. The picture has no alpha", 0), 0u)
+            << r.err;
+        EXPECT_NE(r.err.find("give --alpha-from FONT.pc"), std::string::npos) << r.err;
+    }
+    // A font's own fourth byte is its mask, whatever its values: copied, not a word said.
+    writeFile(at("opaque.pc"), Bytes(262144, 255));
+    RunResult r = run({path("opaque.pc"), path("copy.pc")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(at("copy.pc")), Bytes(262144, 255));
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(ConvertTest, RefusesToOverwriteWithoutForce)
@@ -713,7 +774,8 @@ TEST_F(ConvertTest, InfoDescribesEachFile)
                          " stream-bytes=" + std::to_string(pakBytes - 4) + " key=black\n" +
                          path("pack.str") + ": kind=screen-str width=640 height=960 depth=15 screens=2 bit15=some\n" +
                          path("long.str") +
-                         ": kind=screen-str width=640 height=481 depth=15 screens=1 extra-bytes=1300 bit15=some\n" +
+                         ": kind=screen-str width=640 height=481 depth=15 screens=1 extra-bytes=1300 bit15=some"
+                         " ends-early=615700/1228800\n" +
                          path("font.pc") + ": kind=font-pc width=256 height=256 depth=32\n" +
                          path("sky.raw") + ": kind=sky-raw width=256 height=256 depth=24\n" +
                          path("short.pc") + ": kind=font-pc width=256 height=256 depth=32 ends-early=100000/262144\n");
@@ -733,6 +795,8 @@ TEST_F(ConvertTest, FilesThatEndEarlyConvertWithAWarning)
     writeFile(at("short.pak"), pak);
     const Bytes logoBmp = decodeEncode(ikLogoRaw, noise(393216, 4), ikBmp);
     writeFile(at("cut.bmp"), Bytes(logoBmp.begin(), logoBmp.begin() + 54 + 300000));
+    // A pack cut inside its second screen, as head -c leaves it.
+    writeFile(at("part.str"), noise(1000000, 5));
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -746,6 +810,7 @@ TEST_F(ConvertTest, FilesThatEndEarlyConvertWithAWarning)
         {{}, "short.pak", ikLogoPak, "logo.bmp", ikBmp, " ends early: 200000 of 393216 bytes; the rest is black"},
         {{}, "cut.bmp", ikBmp, "logo.raw", ikLogoRaw, " ends early: 300000 of 393216 bytes; the rest is black"},
         {{"--to", "bmp", "-o", path("batch")}, "short.pc", ikFontPc, "batch/short.bmp", ikBmp, " ends early: 100000 of"},
+        {{}, "part.str", ikScreenStr, "part.bmp", ikBmp, " ends early: 1000000 of 1228800 bytes; the last screen is cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input + " -> " + c.output);

@@ -2,6 +2,7 @@
 // images with alpha into logos on every path (whole, streamed, batch), the option and info.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,11 @@ protected:
     }
 
     // The logo the image layer writes from `image` under `key`.
-    static Bytes keyedLogo(TBitmap image, LogoKey key, TImageKind kind = ikLogoRaw)
+    static Bytes keyedLogo(TBitmap image, LogoKey key, TImageKind kind = ikLogoRaw,
+                           std::optional<LogoKey> carried = std::nullopt)
     {
         TBitmap unused;
-        return encodeImage(kind, keyedForWriting(kind, image, key, unused));
+        return encodeImage(kind, keyedForWriting(kind, image, carried, key, unused));
     }
 
     fs::path dir_;
@@ -167,6 +169,46 @@ TEST_F(LogoKeyConvertTest, AnImageWithAlphaBecomesTheLogoItsKeyGivesOnEveryPath)
         EXPECT_TRUE(readFile(at(c.output)) == c.expected);
     }
     EXPECT_NE(keyedLogo(paintedWithAlpha(), LogoKey::None), black);
+}
+
+TEST_F(LogoKeyConvertTest, ALogoWrittenUnderAnotherNameTakesThatNamesKey)
+{
+    // TR5's LOGO512 (magenta) written as TR4's UKLOGO (black) and back, on the whole path (PAK)
+    // and the one that streams rows (RAW), as the image layer translates it; a key given keeps it.
+    const Bytes raw = logoWithKeyRuns(11);
+    writeFile(at("in/LOGO512.PAK"), test::decodeEncode(ikLogoRaw, raw, ikLogoPak));
+    writeFile(at("in/logo512.raw"), raw);
+    writeFile(at("in/uklogo.raw"), raw);
+    auto translated = [&](LogoKey from, LogoKey to) {
+        TBitmap logo;
+        decodeImage(ikLogoRaw, raw, logo);
+        return keyedLogo(std::move(logo), to, ikLogoRaw, from);
+    };
+    const Bytes toBlack = translated(LogoKey::Magenta, LogoKey::Black);
+    const Bytes toMagenta = translated(LogoKey::Black, LogoKey::Magenta);
+    ASSERT_NE(toBlack, raw);
+    ASSERT_NE(toMagenta, raw);
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+        TImageKind kind;
+        const Bytes* expected;
+    };
+    const Case cases[] = {
+        {{"in/LOGO512.PAK", "out/UKLOGO.PAK"}, "out/UKLOGO.PAK", ikLogoPak, &toBlack},
+        {{"in/logo512.raw", "out/uklogo.raw"}, "out/uklogo.raw", ikLogoRaw, &toBlack},
+        {{"in/uklogo.raw", "out/LOGO512.RAW"}, "out/LOGO512.RAW", ikLogoRaw, &toMagenta},
+        {{"--key", "magenta", "in/logo512.raw", "out/kept.raw"}, "out/kept.raw", ikLogoRaw, &raw},
+        {{"in/logo512.raw", "back/logo512.raw"}, "back/logo512.raw", ikLogoRaw, &raw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        test::ProgramRun r = run(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        TBitmap written;
+        decodeImage(c.kind, readFile(at(c.output)), written);
+        EXPECT_TRUE(encodeImage(ikLogoRaw, written) == *c.expected);
+    }
 }
 
 TEST_F(LogoKeyConvertTest, TheOptionAndInfo)

@@ -101,7 +101,7 @@ TEST_F(RowStreamTest, StreamedBytesAreThoseOfAWholeLoadAndSave)
     const Bytes logo = noise(kLogoPayloadBytes, 1);
     const Bytes sky = noise(kSkyPayloadBytes, 2);
     const Bytes font = noise(kFontPayloadBytes, 3);
-    Bytes strip = noise(3 * kScreenBytes + 99, 4);  // tail shorter than a row: ignored
+    Bytes strip = noise(3 * kScreenBytes, 4);
     const std::vector<std::uint32_t> m565 = {0xF800, 0x07E0, 0x001F};
     const std::vector<std::uint32_t> m555 = {0x7C00, 0x03E0, 0x001F};
     const std::vector<std::uint32_t> m888 = {0xFF0000, 0x00FF00, 0x0000FF};
@@ -192,6 +192,9 @@ TEST_F(RowStreamTest, FilesTheWholeLoadMustJudgeAreNotStreamed)
         {"sky raw of a logo's length", ikSkyRaw, noise(kLogoPayloadBytes, 1)},
         {"short font", ikFontPc, noise(kFontPayloadBytes - 1, 1)},
         {"strip shorter than a row", ikScreenStr, noise(kScreenRowBytes - 1, 1)},
+        // A pack cut inside a screen, whole rows or not: the whole load says it is cut short.
+        {"pack cut inside a row", ikScreenStr, noise(3 * kScreenBytes + 99, 1)},
+        {"pack cut between rows", ikScreenStr, noise(kScreenRowBytes * 2000, 1)},
         {"logo pak", ikLogoPak, pak},
     };
     for (const auto& c : cases) {
@@ -209,7 +212,7 @@ TEST_F(RowStreamTest, LoadingRowsStraightIntoTheBitmapGivesTheDecodedImage)
         Bytes file;
     } cases[] = {
         {"logo raw", ikLogoRaw, noise(kLogoPayloadBytes, 21)},
-        {"strip with a tail", ikScreenStr, noise(2 * kScreenBytes + 1279, 22)},
+        {"strip", ikScreenStr, noise(2 * kScreenBytes, 22)},
         {"long font", ikFontPc, noise(kFontPayloadBytes + 3, 23)},
         // More rows than one block, so the block order and the rows inside blocks both matter.
         {"bottom-up bmp", ikBmp, bmpFile(641, 1700, 24, false)},
@@ -271,7 +274,7 @@ TEST_F(RowStreamTest, SavingFromTheBitmapWritesWhatEncodeGives)
 
 TEST_F(RowStreamTest, AnInputCutWhileStreamedFailsAndLeavesTheTargetAlone)
 {
-    const fs::path input = put("pack.str", noise(kScreenRowBytes * 2000, 6));
+    const fs::path input = put("pack.str", noise(kScreenBytes * 4, 6));
     const fs::path target = put("old.bmp", {'o', 'l', 'd'});
     std::optional<RowSource> source = openRowSource(ikScreenStr, input);
     ASSERT_TRUE(source.has_value());

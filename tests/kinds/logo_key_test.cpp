@@ -52,7 +52,7 @@ const std::array<Probe, 9> kProbes{{
     {"opaque colour", kRed, 255},
 }};
 
-enum class Layout { Alpha32, X8R8G8B8, Rgb24 };
+enum class Layout { Alpha32, X8R8G8B8, Opaque32, Rgb24 };
 
 // A 512 x 256 image holding the probes in its top row, opaque grey elsewhere.
 TBitmap probeImage(Layout layout)
@@ -69,7 +69,7 @@ TBitmap probeImage(Layout layout)
             p[2] = kProbes[x].colour.red;
         }
         if (bytes == 4)
-            p[3] = layout == Layout::X8R8G8B8 ? 0 : probe ? kProbes[x].alpha : 255;
+            p[3] = layout == Layout::X8R8G8B8 ? 0 : layout == Layout::Opaque32 ? 255 : probe ? kProbes[x].alpha : 255;
     }
     BitmapFormat format;
     format.bitsPerPixel = bytes * 8;
@@ -79,10 +79,11 @@ TBitmap probeImage(Layout layout)
 }
 
 // The logo RAW written from the image under the key: the one step, then the kind's encoder.
-Bytes writeLogo(TBitmap image, LogoKey key, TImageKind kind = ikLogoRaw)
+Bytes writeLogo(TBitmap image, LogoKey key, TImageKind kind = ikLogoRaw,
+               std::optional<LogoKey> carried = std::nullopt)
 {
     TBitmap unused;
-    return encodeImage(kind, keyedForWriting(kind, image, key, unused));
+    return encodeImage(kind, keyedForWriting(kind, image, carried, key, unused));
 }
 
 Rgb rawPixel(const Bytes& raw, std::size_t x)
@@ -104,14 +105,15 @@ const KeyCase kKeyCases[] = {
 TEST(LogoKeyTest, WritingALogoFollowsThePixelRules)
 {
     for (const KeyCase& c : kKeyCases) {
-        for (Layout layout : {Layout::Alpha32, Layout::X8R8G8B8, Layout::Rgb24}) {
+        for (Layout layout : {Layout::Alpha32, Layout::X8R8G8B8, Layout::Opaque32, Layout::Rgb24}) {
             SCOPED_TRACE(std::string(logoKeyName(c.key)) + (layout == Layout::Alpha32    ? " alpha"
                                                             : layout == Layout::X8R8G8B8 ? " X8R8G8B8"
+                                                            : layout == Layout::Opaque32 ? " alpha 255 everywhere"
                                                                                          : " 24-bit"));
             const Bytes raw = writeLogo(probeImage(layout), c.key);
             ASSERT_EQ(raw.size(), kLogoPayloadBytes);
             for (std::size_t x = 0; x < kProbes.size(); ++x) {
-                // An image without alpha, and one whose alpha is 0 everywhere, keep their colours.
+                // An image without alpha, and one whose alpha is 0 or 255 everywhere, keep their colours.
                 const Rgb expected = layout == Layout::Alpha32 ? c.written[x] : kProbes[x].colour;
                 EXPECT_EQ(rawPixel(raw, x), expected) << kProbes[x].what;
             }
@@ -129,7 +131,7 @@ TEST(LogoKeyTest, TheImageWrittenAsALogoIsTheLogoAfterwards)
 {
     TBitmap image = probeImage(Layout::Alpha32);
     TBitmap unused;
-    TBitmap& written = keyedForWriting(ikLogoPak, image, LogoKey::Magenta, unused);
+    TBitmap& written = keyedForWriting(ikLogoPak, image, std::nullopt, LogoKey::Magenta, unused);
     EXPECT_EQ(&written, &image);
     EXPECT_EQ(image.BitDepth(), bd24Bit);
     EXPECT_EQ(image.ScanRow(0)[0], 255);  // white under alpha 0 is magenta now (blue first)
@@ -139,7 +141,7 @@ TEST(LogoKeyTest, TheImageWrittenAsALogoIsTheLogoAfterwards)
     TBitmap wrongSize;
     BitmapFormat format;
     wrongSize.Assign(4, 4, format, Bytes(64, 0));
-    keyedForWriting(ikLogoRaw, wrongSize, LogoKey::Black, unused);
+    keyedForWriting(ikLogoRaw, wrongSize, std::nullopt, LogoKey::Black, unused);
     EXPECT_EQ(wrongSize.BitDepth(), bd32Bit);
 }
 
@@ -151,7 +153,7 @@ TEST(LogoKeyTest, ALogoWrittenAsPngShowsItsKeyAsTransparency)
         SCOPED_TRACE(logoKeyName(key));
         TBitmap logo = probeImage(Layout::Rgb24);
         TBitmap copy;
-        const Bytes png = encodeImage(ikPng, keyedForWriting(ikPng, logo, key, copy));
+        const Bytes png = encodeImage(ikPng, keyedForWriting(ikPng, logo, key, key, copy));
         EXPECT_EQ(logo.BitDepth(), bd24Bit);  // the logo itself is not changed
         TBitmap read;
         decodeImage(ikPng, png, read);
@@ -192,7 +194,7 @@ TEST(LogoKeyTest, LogoToPngToLogoGivesTheSameBytes)
             TBitmap logo;
             decodeImage(ikLogoRaw, *raw, logo);
             TBitmap copy;
-            const Bytes png = encodeImage(ikPng, keyedForWriting(ikPng, logo, key, copy));
+            const Bytes png = encodeImage(ikPng, keyedForWriting(ikPng, logo, key, key, copy));
             TBitmap read;
             decodeImage(ikPng, png, read);
             EXPECT_EQ(writeLogo(std::move(read), key), *raw);
@@ -215,11 +217,27 @@ TEST(LogoKeyTest, NamesAndChoices)
 
     EXPECT_EQ(carriedLogoKey(ikLogoRaw, "LOGO512.RAW"), LogoKey::Magenta);
     EXPECT_EQ(carriedLogoKey(ikPng, "LOGO512.PAK"), std::nullopt);
-    EXPECT_EQ(logoKeyForWriting(ikLogoPak, std::nullopt, "x/LOGO512.PAK"), LogoKey::Magenta);
-    EXPECT_EQ(logoKeyForWriting(ikLogoPak, LogoKey::Black, "x/LOGO512.PAK"), LogoKey::Black);
-    EXPECT_EQ(logoKeyForWriting(ikPng, std::nullopt, "logo512.png"), LogoKey::None);
-    EXPECT_EQ(logoKeyForWriting(ikPng, LogoKey::Magenta, "title.png"), LogoKey::Magenta);
-    EXPECT_EQ(logoKeyForWriting(ikBmp, LogoKey::Magenta, "title.bmp"), LogoKey::None);
+    // A logo takes the key chosen, else its name's, whatever key the picture carries; a PNG the
+    // key chosen, else the carried one.
+    struct Writing {
+        TImageKind kind;
+        std::optional<LogoKey> carried, chosen;
+        const char* target;
+        LogoKey key;
+    };
+    const Writing writing[] = {
+        {ikLogoPak, std::nullopt, std::nullopt, "x/LOGO512.PAK", LogoKey::Magenta},
+        {ikLogoPak, LogoKey::Black, std::nullopt, "x/LOGO512.PAK", LogoKey::Magenta},
+        {ikLogoRaw, LogoKey::Magenta, std::nullopt, "uklogo.raw", LogoKey::Black},
+        {ikLogoPak, LogoKey::Magenta, LogoKey::Black, "x/LOGO512.PAK", LogoKey::Black},
+        {ikLogoPak, std::nullopt, LogoKey::None, "uklogo.pak", LogoKey::None},
+        {ikPng, std::nullopt, std::nullopt, "logo512.png", LogoKey::None},
+        {ikPng, LogoKey::Magenta, std::nullopt, "title.png", LogoKey::Magenta},
+        {ikPng, LogoKey::Magenta, LogoKey::Black, "title.png", LogoKey::Black},
+        {ikBmp, LogoKey::Magenta, LogoKey::Magenta, "title.bmp", LogoKey::None},
+    };
+    for (const Writing& w : writing)
+        EXPECT_EQ(logoKeyForWriting(w.kind, w.carried, w.chosen, w.target), w.key) << w.target;
 
     EXPECT_EQ(logoKeyFromName("Magenta"), LogoKey::Magenta);
     EXPECT_EQ(logoKeyFromName("NONE"), LogoKey::None);
@@ -243,11 +261,40 @@ TEST(LogoKeyTest, NamesAndChoices)
     EXPECT_FALSE(carriesAlpha(noAlphaFields));
     EXPECT_FALSE(carriesAlpha(device));
     // Streamed rows step aside wherever the key may change a pixel.
-    EXPECT_TRUE(keyMayChangePixels(ikLogoRaw, plain32, LogoKey::Black));
-    EXPECT_TRUE(keyMayChangePixels(ikPng, rgb24, LogoKey::Magenta));
-    EXPECT_FALSE(keyMayChangePixels(ikLogoRaw, rgb24, LogoKey::Black));
-    EXPECT_FALSE(keyMayChangePixels(ikLogoRaw, plain32, LogoKey::None));
-    EXPECT_FALSE(keyMayChangePixels(ikSkyRaw, plain32, LogoKey::Black));
+    EXPECT_TRUE(keyMayChangePixels(ikLogoRaw, plain32, std::nullopt, LogoKey::Black));
+    EXPECT_TRUE(keyMayChangePixels(ikPng, rgb24, LogoKey::Magenta, LogoKey::Magenta));
+    EXPECT_TRUE(keyMayChangePixels(ikLogoRaw, rgb24, LogoKey::Magenta, LogoKey::Black));
+    EXPECT_FALSE(keyMayChangePixels(ikLogoRaw, rgb24, LogoKey::Black, LogoKey::Black));
+    EXPECT_FALSE(keyMayChangePixels(ikLogoRaw, rgb24, std::nullopt, LogoKey::Black));
+    EXPECT_FALSE(keyMayChangePixels(ikLogoRaw, plain32, std::nullopt, LogoKey::None));
+    EXPECT_FALSE(keyMayChangePixels(ikSkyRaw, plain32, LogoKey::Black, LogoKey::Black));
+}
+
+TEST(LogoKeyTest, ALogoOfOneKeyWrittenUnderTheOtherIsTranslated)
+{
+    // The probes' colours as a 24-bit logo keyed `from`, written under `to`.
+    struct Case {
+        LogoKey from, to;
+        std::array<Rgb, kProbes.size()> written;
+    };
+    const Case cases[] = {
+        // TR5 to TR4: the magenta key becomes black, drawn black becomes (1,1,1).
+        {LogoKey::Magenta, LogoKey::Black, {kWhite, kNearBlack, kBlack, kRed, kRed, kNearBlack, kBlack, kNearBlack, kRed}},
+        // TR4 to TR5: the black key becomes magenta, drawn magenta becomes (254,0,254).
+        {LogoKey::Black, LogoKey::Magenta,
+         {kWhite, kMagenta, kNearMagenta, kRed, kRed, kMagenta, kNearMagenta, kNearBlack, kRed}},
+        // No translation to or from no key, nor between equal keys.
+        {LogoKey::Black, LogoKey::None, {kWhite, kBlack, kMagenta, kRed, kRed, kBlack, kMagenta, kNearBlack, kRed}},
+        {LogoKey::None, LogoKey::Magenta, {kWhite, kBlack, kMagenta, kRed, kRed, kBlack, kMagenta, kNearBlack, kRed}},
+        {LogoKey::Black, LogoKey::Black, {kWhite, kBlack, kMagenta, kRed, kRed, kBlack, kMagenta, kNearBlack, kRed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(logoKeyName(c.from)) + " -> " + logoKeyName(c.to));
+        const Bytes raw = writeLogo(probeImage(Layout::Rgb24), c.to, ikLogoRaw, c.from);
+        for (std::size_t x = 0; x < kProbes.size(); ++x)
+            EXPECT_EQ(rawPixel(raw, x), c.written[x]) << kProbes[x].what;
+        EXPECT_EQ(rawPixel(raw, 9), (Rgb{0x80, 0x80, 0x80}));
+    }
 }
 
 TEST(LogoKeyTest, AlphaFromBitFieldsCountsAsAlpha)

@@ -136,15 +136,6 @@ Input loadInput(const std::string& path, std::optional<TImageKind> forcedKind)
     return input;
 }
 
-// A file that holds nothing (a zero-byte BMP or font, an STR shorter than one row) would otherwise
-// become a blank game file without a word.
-void refuseEmpty(const std::string& path, const Input& input)
-{
-    if (input.file.length == 0 || input.image.Empty())
-        refuse(path, "holds no image (" + std::to_string(input.file.length) + " bytes, " +
-                         sizeText(input.image.Width(), input.image.Height()) + ")");
-}
-
 // The forced kind, or the one the output's name says, by the rule the desktop program saves by,
 // from the input's length and the image's size.
 TImageKind outputKindFor(const std::string& output, std::optional<TImageKind> forcedKind, std::uint64_t inputLength,
@@ -177,13 +168,26 @@ TBitmap loadAlphaSource(const std::string& path)
     return loadInput(path, ikFontPc).image;
 }
 
-// The key a conversion writes with: the one given, else the one a logo input carries, else the
-// output name's for a logo.
+// The key a logo input carries: the one given, which says what the input is, else its name's.
+std::optional<LogoKey> carriedKey(const JobOptions& options, TImageKind inputKind, const std::string& input)
+{
+    return options.key ? options.key : carriedLogoKey(inputKind, input);
+}
+
+// The key a conversion writes with: the one given, else for a logo the output name's (a logo of
+// another key is moved to it) and for a PNG the one a logo input carries.
 LogoKey keyFor(const JobOptions& options, TImageKind inputKind, const std::string& input, TImageKind outputKind,
                const std::string& output)
 {
-    const std::optional<LogoKey> carried = options.key ? options.key : carriedLogoKey(inputKind, input);
-    return logoKeyForWriting(outputKind, carried, output);
+    return logoKeyForWriting(outputKind, carriedKey(options, inputKind, input), options.key, output);
+}
+
+// A font written from a picture without alpha that means something gets its mask from the
+// colours, which loses every opaque black pixel: said on standard error, with the way to keep a
+// font's mask.
+void warnMaskFromColours(const std::string& output)
+{
+    reportWarning(maskFromColoursNote(output) + " To keep the mask of an existing font, give --alpha-from FONT.pc.");
 }
 
 void reportError(const std::string& message)
@@ -220,7 +224,12 @@ bool streamFile(const JobOptions& options, const std::string& input, const std::
     const TImageKind kind = outputKindFor(output, options.outputKind, source->fileLength, source->width, source->height);
     if (kind == ikFontPc && alphaSource)
         return false;
-    if (keyMayChangePixels(kind, source->format, keyFor(options, inputKind, input, kind, output)))
+    if (keyMayChangePixels(kind, source->format, carriedKey(options, inputKind, input),
+                           keyFor(options, inputKind, input, kind, output)))
+        return false;
+    // A fourth byte that may hold a mask is looked at whole before it becomes a font's.
+    const bool maskFromColours = kind == ikFontPc && inputKind != ikFontPc;
+    if (maskFromColours && carriesAlpha(source->format))
         return false;
     const std::optional<RowTarget> target =
         rowTargetFor(kind, *source, takesAnyDepth(imageKindInfo(kind)) ? options.depth : std::nullopt);
@@ -229,6 +238,8 @@ bool streamFile(const JobOptions& options, const std::string& input, const std::
     if (std::optional<std::string> mismatch = sizeMismatch(kind, source->width, source->height))
         refuse(output, *mismatch);
     onFile(output, [&] { writeRowsFile(pathOf(output), *source, *target, batch); });
+    if (maskFromColours)
+        warnMaskFromColours(output);
     return true;
 }
 
@@ -239,28 +250,33 @@ void convertFile(const JobOptions& options, const std::string& input, const std:
     if (streamFile(options, input, output, alphaSource, batch))
         return;
     Input loaded = loadInput(input, options.inputKind);
-    refuseEmpty(input, loaded);
     TBitmap& image = loaded.image;
     const TImageKind kind = outputKindFor(output, options.outputKind, loaded.file.length, image.Width(), image.Height());
     if (std::optional<std::string> mismatch = sizeMismatch(kind, image))
         refuse(output, *mismatch);
     // Saved by the image layer's one save path: straight from the image's rows where the kind
     // allows, from encoded bytes otherwise.
+    const bool maskFromColours = kind == ikFontPc && !alphaSource && fontMaskFromColours(loaded.kind, image);
     onFile(output, [&] {
         TBitmap pngCopy;
         TBitmap* out = &image;
         try {
-            out = &keyedForWriting(kind, image, keyFor(options, loaded.kind, input, kind, output), pngCopy);
+            out = &keyedForWriting(kind, image, carriedKey(options, loaded.kind, input),
+                                   keyFor(options, loaded.kind, input, kind, output), pngCopy);
             if (takesAnyDepth(imageKindInfo(kind)) && options.depth)
                 out->SetBitDepth(*options.depth);
             if (kind == ikFontPc && alphaSource)
                 transplantAlpha(*alphaSource, *out);
+            if (maskFromColours)
+                setMaskFromColours(*out);
         } catch (Exception& e) {
             e.SetMessage(failureMessage(FileStep::Encoding, kind, output, e.Message()));
             throw;
         }
         saveImageFile(kind, pathOf(output), *out, {}, batch);
     });
+    if (maskFromColours)
+        warnMaskFromColours(output);
 }
 
 // Runs a job step, reporting its failure; true when it went through.
@@ -482,7 +498,7 @@ int printInfo(const JobOptions& options, const std::vector<std::string>& files)
             Input input = loadInput(file, options.inputKind);
             std::string line = file + ": " + describeImageFile(input.kind, input.file, input.image);
             if (usesLogoKey(input.kind))
-                line += std::string(" key=") + logoKeyName(logoKeyForWriting(input.kind, options.key, file));
+                line += std::string(" key=") + logoKeyName(*carriedKey(options, input.kind, file));
             std::printf("%s\n", line.c_str());
         });
         if (!done)
