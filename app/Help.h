@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "app/window_fit.h"
+#include "app/window_frame.h"
 
 namespace vorlane {
 
@@ -19,8 +19,9 @@ public:
     QPushButton* ButtonClose;
     void ButtonCloseClick();
 
-    // Shows the window and brings it to the front. The first time, it is centred over `owner`.
-    void showOver(QWidget* owner);
+    // Shows the window and brings it to the front. The first time, it is centred over `owner`,
+    // whose frame is `ownerFrame`, and takes the same frame until its own is known.
+    void showOver(QWidget* owner, const QMargins& ownerFrame);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -33,13 +34,11 @@ private:
     QRect availableArea() const;
 
     bool shownBefore_ = false;
+    QWidget* owner_ = nullptr;
     WindowFrame frame_;
 };
 
 // The one help window, from program start to program end.
 extern TFormHelp* FormHelp;
-
-// The text the memo starts with.
-QString helpText();
 
 } // namespace vorlane

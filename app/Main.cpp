@@ -1,20 +1,25 @@
 #include "app/Main.h"
 
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QKeySequence>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
+#include "desktop/layout.h"
+#include "desktop/window_fit.h"
 #include "app/Help.h"
 #include "app/form_font.h"
 #include "app/outside_files.h"
-#include "app/window_fit.h"
+#include "app/qt_geometry.h"
+#include "app/qt_prompts.h"
 
 namespace vorlane {
 
@@ -22,11 +27,7 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-constexpr QPoint kStartPosition(247, 176);
-constexpr QSize kMinimumOuter(366, 366);
-constexpr QSize kUnbounded(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-constexpr QSize kClientSize(358, 339);
-constexpr int kStatusBarHeight = 19;
+constexpr QSize kUnboundedSize(kUnbounded, kUnbounded);
 
 // The help glyph, with every pixel of its bottom-left pixel's colour left transparent.
 QIcon helpGlyph()
@@ -38,37 +39,46 @@ QIcon helpGlyph()
     return QIcon(pixmap);
 }
 
+QRect primaryAvailable()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent)
+TMainForm::TMainForm(UserPrompts* prompts, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      OpenDialog(std::make_unique<TOpenDialog>(this)),
-      SaveDialog(std::make_unique<TSaveDialog>(this)),
-      frame_(kMinimumOuter, kUnbounded)
+      ownPrompts_(prompts ? nullptr : std::make_unique<QtPrompts>(this)),
+      prompts_(prompts ? *prompts : *ownPrompts_),
+      commands_(document_, view_, prompts_, *this),
+      OpenDialog(commands_.OpenDialog),
+      SaveDialog(commands_.SaveDialog),
+      frame_(toQt(layout::kMainMinimumOuter), kUnboundedSize)
 {
-    setWindowTitle("   Vorlane v2.0");
+    setWindowTitle(layout::kMainCaption);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
     setAutoFillBackground(true);
-    setFont(formFont(11));
-    move(kStartPosition);
-    resize(kClientSize);
+    setFont(formFont(layout::kFormFontPixels));
+    move(toQt(layout::kMainStart));
+    resize(toQt(layout::kMainClient));
 
     Gauge = new TGauge(this);
-    Gauge->setGeometry(164, 4, 141, 21);
+    Gauge->setGeometry(toQt(layout::kGauge));
 
     SpeedButtonHelp = new QToolButton(this);
-    SpeedButtonHelp->setGeometry(312, 4, 17, 22);
+    SpeedButtonHelp->setGeometry(toQt(layout::kSpeedButtonHelp));
     SpeedButtonHelp->setIcon(helpGlyph());
-    SpeedButtonHelp->setIconSize(QSize(13, 17));
+    SpeedButtonHelp->setIconSize(toQt(layout::kHelpGlyph));
     SpeedButtonHelp->setToolButtonStyle(Qt::ToolButtonIconOnly);
     SpeedButtonHelp->setAutoRaise(false);
     SpeedButtonHelp->setFocusPolicy(Qt::NoFocus);
     connect(SpeedButtonHelp, &QToolButton::clicked, this, &TMainForm::SpeedButtonHelpClick);
 
     SourceBox = new TScrollBox(this);
-    SourceBox->setGeometry(6, 32, 342, 283);
+    SourceBox->setGeometry(toQt(layout::kSourceBox));
     SourceBox->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     SourceBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SourceBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -76,27 +86,26 @@ TMainForm::TMainForm(QWidget* parent)
     // Not reached with Tab, but it takes the focus when resized and then scrolls by keyboard.
     SourceBox->setFocusPolicy(Qt::ClickFocus);
 
-    SourceImage = new TImage;
-    SourceImage->setGeometry(0, 0, 256, 256);
+    SourceImage = new TImage(document_, view_);
+    SourceImage->setGeometry(toQt(layout::kSourceImage));
     SourceBox->setWidget(SourceImage);
 
-    btnOpen = new QPushButton("Open...", this);
-    btnOpen->setGeometry(8, 4, 65, 25);
+    btnOpen = new QPushButton(layout::kBtnOpenCaption, this);
+    btnOpen->setGeometry(toQt(layout::kBtnOpen));
     btnOpen->setAutoDefault(false);
     connect(btnOpen, &QPushButton::clicked, this, &TMainForm::btnOpenClick);
 
-    btnSaveAs = new QPushButton("Save as...", this);
-    btnSaveAs->setGeometry(80, 4, 75, 25);
+    btnSaveAs = new QPushButton(layout::kBtnSaveAsCaption, this);
+    btnSaveAs->setGeometry(toQt(layout::kBtnSaveAs));
     btnSaveAs->setAutoDefault(false);
     connect(btnSaveAs, &QPushButton::clicked, this, &TMainForm::btnSaveAsClick);
 
     StatusBar1 = new TStatusBar(this);
-    StatusBar1->setGeometry(0, kClientSize.height() - kStatusBarHeight, kClientSize.width(), kStatusBarHeight);
+    StatusBar1->setGeometry(toQt(layout::statusBarIn(layout::kMainClient)));
     LogoKeyPanel = new TLogoKeyPanel(StatusBar1);
-    LogoKeyPanel->OnChoose = [this](LogoKey key) { setLogoKey(key); };
-    StatusBar1->addPermanentWidget(LogoKeyPanel);
-    LogoKeyPanel->hide();
+    LogoKeyPanel->OnChoose = [this](std::optional<LogoKey> key) { commands_.chooseLogoKey(key); };
     addViewAids();
+    LogoKeyPanel->setPanel(document_.keyPanel());
 
     setTabOrder(btnOpen, btnSaveAs);
     addShortcuts();
@@ -111,13 +120,7 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate()
 {
-    OpenDialog->Title = "   --- Load Tomb Raider Special Image Files ---";
-    OpenDialog->Filter = QString::fromStdString(filterString());
-    OpenDialog->DefaultExt = "BMP";
-    OpenDialog->Options = ofFileMustExist;
-    SaveDialog->Title = "   --- Save Tomb Raider Special Image Files ---";
-    SaveDialog->Filter = OpenDialog->Filter;
-    SaveDialog->DefaultExt = "BMP";
+    commands_.FormCreate();
 }
 
 void TMainForm::SourceBoxResize()
@@ -128,40 +131,34 @@ void TMainForm::SourceBoxResize()
 void TMainForm::SpeedButtonHelpClick()
 {
     if (FormHelp)
-        FormHelp->showOver(this);
+        FormHelp->showOver(this, takenFrame());
+}
+
+void TMainForm::btnOpenClick()
+{
+    commands_.open();
+}
+
+void TMainForm::btnSaveAsClick()
+{
+    commands_.saveAs();
+}
+
+void TMainForm::openChosenFile(const QString& name)
+{
+    commands_.openFile(QDir::toNativeSeparators(name).toStdString());
 }
 
 void TMainForm::ResizeNRecenter()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 0, 0);
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QSize request = fitRequest(SourceImage->width(), SourceImage->height(), screenRect.width(),
-                                     screenRect.height(), scrollBarExtent(SourceBox));
-    setOuterWidth(this, request.width(), frame_.extent());
-    setOuterHeight(this, request.height(), frame_.extent());
-    // What the window really got, after its minimum size.
-    const QSize outer = size() + frame_.extent();
-    const QRect centred(screenRect.left() + centredEdge(screenRect.width(), outer.width()),
-                        screenRect.top() + centredEdge(screenRect.height(), outer.height()), outer.width(),
-                        outer.height());
-    // Panels the desktop keeps on the screen must not cover the caption or the status bar.
-    frame_.place(this, keepWithin(centred, available));
+    const Rect outer = resizeNRecenter(fromQt(SourceImage->size()), fromQt(screenRect), fromQt(primaryAvailable()),
+                                       layout::kMainMinimumOuter, scrollBarExtent(SourceBox));
+    frame_.place(this, toQt(outer));
     // The image shown now starts at its top-left corner, wherever the last one was scrolled to.
     SourceBox->horizontalScrollBar()->setValue(0);
     SourceBox->verticalScrollBar()->setValue(0);
-}
-
-void TMainForm::setLogoKey(std::optional<LogoKey> key)
-{
-    FLogoKey = key;
-    LogoKeyPanel->setKey(key);
-    SourceImage->setPictureFacts(key, shownFile_ && shownFile_->kind == ikFontPc);
-    // Only a picture of the logo's size can be saved as a logo, so only then is the key worth showing.
-    const TBitmap& image = WorkingBitmap();
-    const ImageKindInfo& logo = imageKindInfo(ikLogoPak);
-    LogoKeyPanel->setVisible(key || (image.Width() == logo.width && image.Height() == logo.height));
-    showViewStatus();
 }
 
 void TMainForm::Refresh()
@@ -169,12 +166,51 @@ void TMainForm::Refresh()
     repaint();
 }
 
+void TMainForm::repaintImage()
+{
+    SourceImage->repaint();
+}
+
+void TMainForm::progress(int percent)
+{
+    Gauge->setProgress(percent);
+}
+
+void TMainForm::pictureChanged(PictureChange change)
+{
+    if (change == PictureChange::Loaded)
+        AidControls->startView();
+    else {
+        // Edited or converted in place: the same view, drawn anew.
+        SourceImage->resize(SourceImage->viewSize());
+        SourceImage->update();
+        AidControls->sync();
+    }
+    followPointer();
+    showViewStatus();
+}
+
+void TMainForm::fitWindow()
+{
+    SourceImage->resize(SourceImage->viewSize());
+    AidControls->sync();
+    ResizeNRecenter();
+}
+
+void TMainForm::statusChanged()
+{
+    StatusBar1->setPanelText(QString::fromStdString(document_.FCurrentFile),
+                             QString::fromStdString(document_.pathNote()));
+    LogoKeyPanel->setPanel(document_.keyPanel());
+    showViewStatus();
+}
+
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // The scroll box follows all four edges; the status bar spans the bottom.
-    SourceBox->setGeometry(6, 32, std::max(0, width() - 16), std::max(0, height() - 56));
-    StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    SourceBox->setGeometry(toQt(layout::sourceBoxIn(fromQt(size()))));
+    StatusBar1->setGeometry(toQt(layout::statusBarIn(fromQt(size()))));
     applyWindowLimits();
 }
 
@@ -190,13 +226,19 @@ void TMainForm::showEvent(QShowEvent* event)
     applyWindowLimits();
     if (!shownBefore_) {
         // The start place, held while the window manager's frame arrives.
-        frame_.adopt(this, QRect(kStartPosition, kMinimumOuter));
+        frame_.adopt(this, QRect(toQt(layout::kMainStart), toQt(layout::kMainOuter)));
         shownBefore_ = true;
     }
-    frame_.watchAfterShow(this, [] {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return screen ? screen->availableGeometry() : QRect();
-    });
+    frame_.watchAfterShow(this, primaryAvailable);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // A change Vorlane made (a screen replaced) is not lost without a question.
+    if (commands_.mayClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TMainForm::applyWindowLimits()
@@ -204,22 +246,29 @@ void TMainForm::applyWindowLimits()
     // The frame is known only once the window system shows the window.
     if (!isVisible())
         return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    frame_.update(this, screen ? screen->availableGeometry() : QRect());
+    frame_.update(this, primaryAvailable());
 }
 
 void TMainForm::addShortcuts()
 {
     // Window-wide keys that press the buttons the user sees, so they run exactly what a click runs.
-    auto bind = [this](const QKeySequence& keys, auto action) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
-    };
-    bind(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { btnOpen->click(); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { btnSaveAs->click(); });
-    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { btnSaveAs->click(); });
-    bind(QKeySequence(Qt::Key_F1), [this] { SpeedButtonHelpClick(); });
-    bind(QKeySequence(Qt::Key_Home), [this] { SourceBox->verticalScrollBar()->triggerAction(QScrollBar::SliderToMinimum); });
-    bind(QKeySequence(Qt::Key_End), [this] { SourceBox->verticalScrollBar()->triggerAction(QScrollBar::SliderToMaximum); });
+    for (const WindowKey& key : windowKeys()) {
+        auto* shortcut = new QShortcut(toQt(key.chord), this);
+        const WindowCommand command = key.command;
+        connect(shortcut, &QShortcut::activated, this, [this, command] {
+            switch (command) {
+            case WindowCommand::Open: btnOpen->click(); break;
+            case WindowCommand::SaveAs: btnSaveAs->click(); break;
+            case WindowCommand::Help: SpeedButtonHelpClick(); break;
+            case WindowCommand::Top:
+                SourceBox->verticalScrollBar()->triggerAction(QScrollBar::SliderToMinimum);
+                break;
+            case WindowCommand::Bottom:
+                SourceBox->verticalScrollBar()->triggerAction(QScrollBar::SliderToMaximum);
+                break;
+            }
+        });
+    }
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)

@@ -1,4 +1,4 @@
-// The application object: an error that leaves an event handler is shown and the loop goes on.
+// The application object: the program's name and icon for every window.
 #pragma once
 
 #include <QApplication>
@@ -8,8 +8,6 @@ namespace vorlane {
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
-
-    bool notify(QObject* receiver, QEvent* event) override;
 };
 
 } // namespace vorlane

@@ -6,8 +6,7 @@
 
 #include <utility>
 
-#include "image/kinds/rules.h"
-#include "app/message_box.h"
+#include "desktop/file_dialogs.h"
 
 namespace vorlane {
 
@@ -27,12 +26,11 @@ QString caseFreePattern(const QString& pattern)
     return out;
 }
 
-// The suffix a name typed without one takes: the chosen entry's, as the save command's own rule
-// gives it, so the dialog's overwrite prompt asks about the file that will be written.
-QString suffixForEntry(int filterIndex, const QString& defaultExt)
+// The suffix a name typed without one takes under an entry, as the core's rule gives it, so the
+// dialog's overwrite prompt asks about the file that will be written.
+QString suffixForEntry(const TFileDialog& dialog, int filterIndex)
 {
-    const std::string named = withChosenExtension("x", filterIndex, defaultExt.toStdString());
-    return QString::fromStdString(named).mid(2);
+    return QString::fromStdString(extensionForEntry(dialog.Filter, filterIndex, dialog.DefaultExt)).mid(1);
 }
 
 // The 1-based entry of a filter as the dialog gives it, which may leave its patterns out; 0 for none.
@@ -44,12 +42,17 @@ int entryOf(const QStringList& filters, const QString& shown)
     return 0;
 }
 
+QString native(const QString& name)
+{
+    return QDir::toNativeSeparators(name);
+}
+
 // The toolkit's dialog, answering with the file meant before it asks about replacing it, so the
 // question concerns the file that will be written and No leaves the dialog open.
 class SaveFileDialog : public QFileDialog {
 public:
-    SaveFileDialog(QWidget* owner, const QString& title, QStringList filters, QString defaultExt)
-        : QFileDialog(owner, title), filters_(std::move(filters)), defaultExt_(std::move(defaultExt))
+    SaveFileDialog(QWidget* owner, const TFileDialog& spec, QStringList filters)
+        : QFileDialog(owner, QString::fromStdString(spec.Title)), spec_(spec), filters_(std::move(filters))
     {
     }
 
@@ -65,10 +68,12 @@ public:
         const QStringList typed = selectedFiles();
         setDefaultSuffix(suffix);
         if (typed.size() == 1) {
-            const QString meant = meantSaveName(typed.first(), entryOf(filters_, selectedNameFilter()), defaultExt_);
+            const QString meant = QString::fromStdString(meantSaveName(
+                native(typed.first()).toStdString(), spec_.Filter, entryOf(filters_, selectedNameFilter()),
+                spec_.DefaultExt));
             // Only an existing file differs from what the dialog makes of the name itself. The
             // dialog leaves the name field alone while it has the focus, so it gives it up first.
-            if (meant != typed.first() && QFileInfo::exists(meant)) {
+            if (meant != native(typed.first()) && QFileInfo::exists(meant)) {
                 QWidget* typing = focusWidget();
                 if (typing)
                     typing->clearFocus();
@@ -81,46 +86,11 @@ public:
     }
 
 private:
+    const TFileDialog& spec_;
     QStringList filters_;
-    QString defaultExt_;
 };
 
 } // namespace
-
-QString sameNameButForCase(const QString& fileName, const QStringList& namesInFolder)
-{
-    if (namesInFolder.contains(fileName))
-        return {};
-    const qsizetype dot = fileName.lastIndexOf('.');
-    const QString stem = dot < 0 ? fileName : fileName.left(dot);
-    QStringList sorted = namesInFolder;
-    sorted.sort();
-    QString first;
-    for (const QString& name : sorted) {
-        if (name.compare(fileName, Qt::CaseInsensitive) != 0)
-            continue;
-        if (name.startsWith(stem) && name.size() == fileName.size())
-            return name;
-        if (first.isEmpty())
-            first = name;
-    }
-    return first;
-}
-
-QString meantSaveName(const QString& typed, int filterIndex, const QString& defaultExt)
-{
-    if (typed.isEmpty() || QFileInfo(typed).isDir())
-        return typed;
-    const QString named = QString::fromStdString(
-        withChosenExtension(typed.toStdString(), filterIndex, defaultExt.toStdString()));
-    const QFileInfo info(named);
-    if (named == typed || info.exists())
-        return named;
-    const QDir folder = info.dir();
-    const QString existing = sameNameButForCase(
-        info.fileName(), folder.entryList(QDir::Files | QDir::Hidden | QDir::System));
-    return existing.isEmpty() ? named : folder.filePath(existing);
-}
 
 PatternCase systemDialogPatternCase()
 {
@@ -134,68 +104,45 @@ PatternCase systemDialogPatternCase()
 
 QStringList qtNameFilters(const QString& filter, PatternCase patternCase)
 {
-    const QStringList parts = filter.split('|');
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    for (const FilterEntry& entry : filterEntries(filter.toStdString())) {
         QStringList patterns;
-        for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts))
-            patterns << (patternCase == PatternCase::Sensitive ? caseFreePattern(pattern.trimmed())
-                                                                : pattern.trimmed());
-        filters << QString("%1 (%2)").arg(parts[i], patterns.join(' '));
+        for (const std::string& pattern : entry.patterns)
+            patterns << (patternCase == PatternCase::Sensitive ? caseFreePattern(QString::fromStdString(pattern))
+                                                                : QString::fromStdString(pattern));
+        filters << QString("%1 (%2)").arg(QString::fromStdString(entry.description), patterns.join(' '));
     }
     return filters;
 }
 
-bool TFileDialog::Execute()
+bool runFileDialog(QWidget* owner, TFileDialog& spec)
 {
-    const QString presetName = FileName;
-    const int presetIndex = FilterIndex;
-    if (!(OnExecute ? OnExecute(*this) : runSystemDialog()))
-        return false;
-    if (!saving_)
-        return true;
-    // A name that comes back as typed (a dialog that adds no extension, or a test playing the
-    // user) becomes the file meant here; the dialog has not asked about that one.
-    const QString meant = meantSaveName(FileName, FilterIndex, DefaultExt);
-    if (meant == FileName)
-        return true;
-    if ((Options & ofOverwritePrompt) && QFileInfo::exists(meant) &&
-        !askYesNo(owner_, QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(meant).fileName()))) {
-        FileName = presetName;
-        FilterIndex = presetIndex;
-        return false;
-    }
-    FileName = meant;
-    return true;
-}
-
-bool TFileDialog::runSystemDialog()
-{
-    const QStringList filters = qtNameFilters(Filter, systemDialogPatternCase());
-    SaveFileDialog dialog(owner_, Title, filters, DefaultExt);
-    dialog.setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(!saving_ && (Options & ofFileMustExist) ? QFileDialog::ExistingFile
-                                                                : QFileDialog::AnyFile);
+    const bool saving = spec.purpose() == DialogPurpose::Save;
+    const QStringList filters = qtNameFilters(QString::fromStdString(spec.Filter), systemDialogPatternCase());
+    SaveFileDialog dialog(owner, spec, filters);
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!saving && (spec.Options & ofFileMustExist) ? QFileDialog::ExistingFile
+                                                                   : QFileDialog::AnyFile);
     // The descriptions already name their patterns; the case-free patterns stay out of sight.
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(spec.Options & ofOverwritePrompt));
     dialog.setNameFilters(filters);
-    if (FilterIndex >= 1 && FilterIndex <= filters.size())
-        dialog.selectNameFilter(filters[FilterIndex - 1]);
-    dialog.setDefaultSuffix(saving_ ? suffixForEntry(FilterIndex, DefaultExt) : DefaultExt);
-    if (saving_)
+    if (spec.FilterIndex >= 1 && spec.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[spec.FilterIndex - 1]);
+    dialog.setDefaultSuffix(saving ? suffixForEntry(spec, spec.FilterIndex) : QString::fromStdString(spec.DefaultExt));
+    if (saving)
         // The signal carries the entry as shown, which may leave its patterns out.
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& shown) {
-            dialog.setDefaultSuffix(suffixForEntry(entryOf(filters, shown), DefaultExt));
+            dialog.setDefaultSuffix(suffixForEntry(spec, entryOf(filters, shown)));
         });
-    if (!FileName.isEmpty())
-        dialog.selectFile(FileName);
+    if (!spec.FileName.empty())
+        dialog.selectFile(QString::fromStdString(spec.FileName));
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    FileName = dialog.selectedFiles().first();
+    spec.FileName = native(dialog.selectedFiles().first()).toStdString();
     if (const int entry = entryOf(filters, dialog.selectedNameFilter()))
-        FilterIndex = entry;
+        spec.FilterIndex = entry;
     return true;
 }
 

@@ -1,75 +1,21 @@
-// The open and save dialogs as the commands see them: a name, a 1-based filter index and Execute.
+// The system's open and save dialogs, through Qt, for the dialogs the core describes.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QWidget;
 
 namespace vorlane {
 
-enum TOpenOption : unsigned {
-    ofFileMustExist = 1u << 0,
-    ofOverwritePrompt = 1u << 1,
-    ofHideReadOnly = 1u << 2,
-    ofEnableSizing = 1u << 3,
-};
+class TFileDialog;
 
-class TFileDialog {
-public:
-    virtual ~TFileDialog() = default;
-
-    QString Title;
-    QString Filter;       // "Description|*.A;*.B|Description|*.C" as the kinds table gives it
-    QString DefaultExt;   // appended, after a dot, to a name typed without an extension
-    unsigned Options = ofHideReadOnly | ofEnableSizing;
-    QString FileName;
-    int FilterIndex = 1;  // 1-based entry of Filter
-
-    // Shows the dialog modally; true when the user confirmed a name, which is then in FileName,
-    // with the filter entry last selected in FilterIndex. On cancel nothing changes. The save
-    // dialog answers with the file meant (meantSaveName), having asked before replacing it.
-    bool Execute();
-
-    // Takes the place of the system dialog when set; tests play the user's answer with it, as
-    // typed: what the save dialog makes of a typed name still applies.
-    std::function<bool(TFileDialog&)> OnExecute;
-
-protected:
-    explicit TFileDialog(QWidget* owner, bool saving) : owner_(owner), saving_(saving) {}
-
-private:
-    bool runSystemDialog();
-
-    QWidget* owner_;
-    bool saving_;
-};
-
-class TOpenDialog : public TFileDialog {
-public:
-    explicit TOpenDialog(QWidget* owner) : TFileDialog(owner, false) {}
-};
-
-class TSaveDialog : public TFileDialog {
-public:
-    explicit TSaveDialog(QWidget* owner) : TFileDialog(owner, true)
-    {
-        Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing;
-    }
-};
-
-// The file in a folder of `namesInFolder` that `fileName` names but for letter case, when no file
-// has exactly that name: one that differs only in its extension's case first, then the first in
-// name order. Empty when there is none, or when `fileName` itself is there.
-QString sameNameButForCase(const QString& fileName, const QStringList& namesInFolder);
-
-// The file a name typed into the save dialog stands for. A name without an extension takes the
-// chosen entry's (the default extension under entry 1); and where that makes a name that only
-// letter case tells from an existing file's, as the game's UKLOGO.PAK is from UKLOGO.pak, the
-// existing file is meant. A name with an extension, and a folder, stay as typed.
-QString meantSaveName(const QString& typed, int filterIndex, const QString& defaultExt);
+// Shows the toolkit's dialog for `dialog` (title, filter list, selected entry, preset name,
+// options), modal over `owner`. True when the user confirmed a name, which is then in
+// dialog.FileName (in the system's own form, native separators) with the entry last selected in
+// dialog.FilterIndex; the save dialog answers a typed bare name with the file meant
+// (meantSaveName) before it asks about replacing it. On cancel nothing changes.
+bool runFileDialog(QWidget* owner, TFileDialog& dialog);
 
 // Whether the dialog in use tells letter case apart when it matches a pattern.
 enum class PatternCase { Sensitive, Insensitive };

@@ -1,28 +1,74 @@
-// The main window's view aids: their actions and keys, the image's context menu and the status
-// panel that shows the pixel under the cursor, the screen of a pack and what the file is.
+// The main window's view aids: their actions and keys, the image's context menu as the core lays
+// it out, and the status panel that shows the pixel under the cursor, the screen of a pack and
+// what the file is.
 #include <QCursor>
-#include <QStringList>
 
-#include "image/files/load_save.h"
 #include "app/Main.h"
 
 namespace vorlane {
 
+namespace {
+
+// Puts the core's menu entries into a Qt menu; entries that run a view action use the window's
+// own action, so they show its keys and state.
+void addItems(QMenu& menu, const std::vector<MenuItem>& items, TMainForm& form)
+{
+    for (const MenuItem& item : items) {
+        const QString text = QString::fromStdString(item.text);
+        switch (item.type) {
+        case MenuItem::Type::Section: menu.addSection(text); break;
+        case MenuItem::Type::Separator: menu.addSeparator(); break;
+        case MenuItem::Type::Action: menu.addAction(form.AidControls->action(item.action)); break;
+        case MenuItem::Type::Submenu: {
+            if (item.text == kKeyMenuTitle) {
+                // The same menu as the key panel's, checked as it is.
+                menu.addMenu(form.LogoKeyPanel->keyMenu());
+                break;
+            }
+            QMenu* sub = menu.addMenu(text);
+            addItems(*sub, item.items, form);
+            break;
+        }
+        case MenuItem::Type::Command: {
+            if (item.command == MenuCommand::ZoomTo) {
+                // The zoom steps are the window's own actions.
+                for (std::size_t i = 0; i < std::size(kZoomSteps); ++i)
+                    if (kZoomSteps[i] == item.zoomPercent)
+                        menu.addAction(form.AidControls->ZoomSteps[i]);
+                break;
+            }
+            QAction* action = menu.addAction(text);
+            action->setEnabled(item.enabled);
+            action->setCheckable(item.checkable);
+            action->setChecked(item.checked);
+            const MenuItem copy = item;
+            QObject::connect(action, &QAction::triggered, &form, [&form, copy] {
+                switch (copy.command) {
+                case MenuCommand::SaveScreen: form.commands().saveScreen(copy.screen); break;
+                case MenuCommand::ReplaceScreen: form.commands().replaceScreen(copy.screen); break;
+                case MenuCommand::ChooseKey: form.commands().chooseLogoKey(copy.key); break;
+                case MenuCommand::ZoomTo:
+                case MenuCommand::None: break;
+                }
+            });
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
 void TMainForm::addViewAids()
 {
-    AidControls = new TViewAidControls(SourceBox, SourceImage);
+    AidControls = new TViewAidControls(SourceBox, SourceImage, view_);
     AidControls->OnViewChanged = [this] {
-        // A zoom or a scroll moves the picture under a pointer that stays where it is.
-        if (hoverPixel_) {
-            const QPoint at = SourceImage->mapFromGlobal(QCursor::pos());
-            hoverPixel_ = SourceImage->rect().contains(at) ? SourceImage->pixelAt(at) : std::nullopt;
-        }
+        followPointer();
         showViewStatus();
     };
     ViewPanel = new TViewPanel(StatusBar1);
-    ViewPanel->OnToolTip = [this] { return viewToolTip(); };
+    ViewPanel->OnToolTip = [this] { return QString::fromStdString(view_.panelToolTip()); };
     // Between the file's path, which keeps the first panel, and the logo key at the right end.
-    StatusBar1->removeWidget(LogoKeyPanel);
     StatusBar1->addPermanentWidget(ViewPanel);
     StatusBar1->addPermanentWidget(LogoKeyPanel);
     ViewPanel->hide();
@@ -32,7 +78,6 @@ void TMainForm::addViewAids()
     };
 
     ImageMenu = new QMenu(this);
-    LogoKeyPanel->keyMenu()->setTitle("Logo key");
     SourceImage->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SourceImage, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         ImageMenu->clear();
@@ -40,82 +85,32 @@ void TMainForm::addViewAids()
         if (!ImageMenu->isEmpty())
             ImageMenu->popup(SourceImage->mapToGlobal(at));
     });
-
-    ScreenSaveDialog = std::make_unique<TSaveDialog>(this);
-    ScreenSaveDialog->Title = "   --- Save One Screen of the Pack ---";
-    // One entry: the dialog's entries after the first are the registry's kinds in its order, and a
-    // name typed without an extension takes BMP; PNG is chosen by typing .png.
-    QStringList patterns;
-    for (TImageKind kind : {ikBmp, ikPng})
-        if (kindSupported(kind))
-            patterns << imageKindInfo(kind).filterPattern;
-    ScreenSaveDialog->Filter = QString("Screen as BMP or PNG (%1)|%2").arg(patterns.join(", "), patterns.join(';'));
-    ScreenSaveDialog->DefaultExt = "BMP";
-
-    ScreenPictureDialog = std::make_unique<TOpenDialog>(this);
-    ScreenPictureDialog->Title = "   --- Replace One Screen of the Pack ---";
-    // Any kind the window opens: the picture's size, not its kind, decides.
-    ScreenPictureDialog->Filter = QString::fromStdString(filterString());
-    ScreenPictureDialog->Options = ofFileMustExist;
 }
 
 void TMainForm::fillImageMenu(QMenu& menu, QPoint at)
 {
-    const TBitmap& image = WorkingBitmap();
-    if (image.Empty())
-        return;
     AidControls->sync();
     const std::optional<QPoint> pixel = SourceImage->pixelAt(at);
-    if (pixel)
-        if (const std::optional<std::string> readout = pixelReadout(image, pixel->x(), pixel->y()))
-            menu.addSection(QString::fromStdString(*readout));
-    AidControls->addAidsTo(menu);
-    if (LogoKeyPanel->isVisibleTo(this)) {
-        menu.addSeparator();
-        menu.addMenu(LogoKeyPanel->keyMenu());
-    }
-    if (pixel && isScreenStrip(image.Width(), image.Height()))
-        fillPackMenu(menu, pixel->y() / kScreenHeight);
+    const std::optional<Point> where = pixel ? std::optional<Point>(Point{pixel->x(), pixel->y()}) : std::nullopt;
+    addItems(menu, view_.imageMenu(where, SourceImage->deviceRatio()), *this);
 }
 
-void TMainForm::fillPackMenu(QMenu& menu, int index)
+void TMainForm::followPointer()
 {
-    menu.addSeparator();
-    AidControls->addScreensTo(menu);
-    QAction* save = menu.addAction(QString("Save screen %1 as BMP or PNG...").arg(index + 1));
-    connect(save, &QAction::triggered, this, [this, index] { SaveScreenAs(index); });
-    QAction* replace = menu.addAction(QString("Replace screen %1 from a picture...").arg(index + 1));
-    connect(replace, &QAction::triggered, this, [this, index] { ReplaceScreenFromPicture(index); });
+    // A zoom or a scroll moves the picture under a pointer that stays where it is.
+    if (hoverPixel_) {
+        const QPoint at = SourceImage->mapFromGlobal(QCursor::pos());
+        hoverPixel_ = SourceImage->rect().contains(at) ? SourceImage->pixelAt(at) : std::nullopt;
+    }
 }
 
 void TMainForm::showViewStatus()
 {
-    QStringList parts;
-    const int zoom = SourceImage->Aids().zoomPercent;
-    if (zoom != kNaturalZoom)
-        parts << QString("%1 %").arg(zoom);
-    if (const std::optional<ScreenPlace> screen = AidControls->screenAtTop())
-        parts << QString::fromStdString(screenText(*screen));
-    std::optional<std::string> readout;
-    if (hoverPixel_)
-        readout = pixelReadout(WorkingBitmap(), hoverPixel_->x(), hoverPixel_->y());
-    if (readout)
-        parts << QString::fromStdString(*readout);
-    else if (shownFile_)
-        parts << shownFile_->facts;
-    const QString text = parts.join("  |  ");
+    const std::optional<Point> pixel =
+        hoverPixel_ ? std::optional<Point>(Point{hoverPixel_->x(), hoverPixel_->y()}) : std::nullopt;
+    const QString text = QString::fromStdString(view_.panelText(pixel, AidControls->screenInView()));
     ViewPanel->setPanelText(text);
     ViewPanel->setVisible(!text.isEmpty());
-}
-
-QString TMainForm::viewToolTip() const
-{
-    if (!shownFile_)
-        return {};
-    // What vorlane-convert's info says of the file, under the panel's short form.
-    return shownFile_->facts + "\n" +
-           QString::fromStdString(describeImageFile(shownFile_->kind, shownFile_->file,
-                                                    SourceImage->Picture().Bitmap()));
 }
 
 } // namespace vorlane

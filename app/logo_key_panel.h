@@ -1,5 +1,5 @@
 // The logo key in the status bar: shows the key the shown logo carries and, clicked, offers the
-// menu that changes it. The image's context menu offers the same menu.
+// core's key menu. The image's context menu offers the same menu.
 #pragma once
 
 #include <QMenu>
@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "image/kinds/logo_key.h"
+#include "desktop/document.h"
 
 class QAction;
 
@@ -18,21 +20,19 @@ class TLogoKeyPanel : public QToolButton {
 public:
     explicit TLogoKeyPanel(QWidget* parent = nullptr);
 
-    // The key shown and checked in the menu; none: the key follows the name a logo is saved to.
-    void setKey(std::optional<LogoKey> key);
-    std::optional<LogoKey> key() const { return key_; }
+    // Shows what the document says of the key: text, tooltip, the checked entry, whether it shows.
+    void setPanel(const KeyPanel& panel);
 
     QMenu* keyMenu() { return &menu_; }
-    // The menu's entry for a key.
-    QAction* actionFor(LogoKey key) const;
+    // The menu's entry for a key (none: by name).
+    QAction* actionFor(std::optional<LogoKey> key) const;
 
-    // Runs when the user chooses a key in the menu.
-    std::function<void(LogoKey)> OnChoose;
+    // Runs when the user chooses an entry of the menu.
+    std::function<void(std::optional<LogoKey>)> OnChoose;
 
 private:
     QMenu menu_;
-    QAction* actions_[3] = {};
-    std::optional<LogoKey> key_;
+    std::vector<std::pair<std::optional<LogoKey>, QAction*>> actions_;
 };
 
 } // namespace vorlane

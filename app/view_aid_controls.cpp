@@ -17,161 +17,139 @@ namespace vorlane {
 
 namespace {
 
-// A scroll value in the view's own (logical) pixels for a device pixel offset.
-int logicalScroll(std::int64_t device, double ratio)
-{
-    return int(std::llround(double(device) / ratio));
-}
-
 QString percentText(int percent)
 {
     return QString("%1 %").arg(percent);
 }
 
+Qt::Key qtKey(Key key)
+{
+    switch (key) {
+    case Key::Plus: return Qt::Key_Plus;
+    case Key::Equal: return Qt::Key_Equal;
+    case Key::Minus: return Qt::Key_Minus;
+    case Key::Zero: return Qt::Key_0;
+    case Key::T: return Qt::Key_T;
+    case Key::A: return Qt::Key_A;
+    case Key::M: return Qt::Key_M;
+    case Key::PageDown: return Qt::Key_PageDown;
+    case Key::PageUp: return Qt::Key_PageUp;
+    case Key::O: return Qt::Key_O;
+    case Key::S: return Qt::Key_S;
+    case Key::F1: return Qt::Key_F1;
+    case Key::Home: return Qt::Key_Home;
+    case Key::End: return Qt::Key_End;
+    }
+    return Qt::Key_unknown;
+}
+
 } // namespace
 
-TViewAidControls::TViewAidControls(TScrollBox* box, TImage* image) : QObject(box), box_(box), image_(image)
+QKeySequence toQt(const KeyChord& chord)
 {
-    ZoomIn = makeAction("Zoom in", {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-                        false);
-    ZoomOut = makeAction("Zoom out", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, false);
-    ZoomNatural = makeAction("Zoom to 100 %", {QKeySequence(Qt::CTRL | Qt::Key_0)}, false);
+    Qt::KeyboardModifiers modifiers;
+    if (chord.modifiers & kCtrl)
+        modifiers |= Qt::ControlModifier;
+    if (chord.modifiers & kShift)
+        modifiers |= Qt::ShiftModifier;
+    return QKeySequence(QKeyCombination(modifiers, qtKey(chord.key)));
+}
+
+TViewAidControls::TViewAidControls(TScrollBox* box, TImage* image, ViewController& view)
+    : QObject(box), box_(box), image_(image), view_(view)
+{
+    for (const ActionInfo& info : viewActions()) {
+        auto* action = new QAction(info.text, this);
+        action->setCheckable(info.checkable);
+        QList<QKeySequence> keys;
+        for (const KeyChord& chord : info.chords())
+            keys << toQt(chord);
+        action->setShortcuts(keys);
+        // The keys work while the image area has the focus, and leave every other control its own.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        box_->addAction(action);
+        const ViewAction id = info.action;
+        connect(action, &QAction::triggered, this, [this, id](bool checked) { trigger(id, checked); });
+        actions_[static_cast<std::size_t>(id)] = action;
+    }
     zoomGroup_ = new QActionGroup(this);
     for (int percent : kZoomSteps) {
-        QAction* action = makeAction(percentText(percent), {}, true);
+        auto* action = new QAction(percentText(percent), this);
+        action->setCheckable(true);
         zoomGroup_->addAction(action);
         ZoomSteps.push_back(action);
         connect(action, &QAction::triggered, this, [this, percent] { setZoom(percent); });
     }
-    Tiled = makeAction("Tiled view (3 x 3)", {QKeySequence(Qt::Key_T)}, true);
-    Transparency = makeAction("Game transparency", {QKeySequence(Qt::Key_A)}, true);
-    Mask = makeAction("Font mask", {QKeySequence(Qt::Key_M)}, true);
-    NextScreen = makeAction("Next screen", {QKeySequence(Qt::Key_PageDown)}, false);
-    PreviousScreen = makeAction("Previous screen", {QKeySequence(Qt::Key_PageUp)}, false);
-
-    connect(ZoomIn, &QAction::triggered, this, [this] { setZoom(vorlane::zoomIn(image_->Aids().zoomPercent)); });
-    connect(ZoomOut, &QAction::triggered, this, [this] { setZoom(vorlane::zoomOut(image_->Aids().zoomPercent)); });
-    connect(ZoomNatural, &QAction::triggered, this, [this] { setZoom(kNaturalZoom); });
-    connect(Tiled, &QAction::triggered, this, [this](bool on) { setTiled(on); });
-    connect(Transparency, &QAction::triggered, this, [this](bool on) { setTransparency(on); });
-    connect(Mask, &QAction::triggered, this, [this](bool on) { setMask(on); });
-    connect(NextScreen, &QAction::triggered, this, [this] { step(ScreenStep::Next); });
-    connect(PreviousScreen, &QAction::triggered, this, [this] { step(ScreenStep::Previous); });
     // A pack's "Screen n of k" follows the view as it scrolls.
     connect(box_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (OnViewChanged)
             OnViewChanged();
     });
     box_->viewport()->installEventFilter(this);
-    image_->OnPictureChange = [this] { sync(); };
     sync();
 }
 
-QAction* TViewAidControls::makeAction(const QString& text, std::initializer_list<QKeySequence> keys, bool checkable)
+void TViewAidControls::trigger(ViewAction action, bool checked)
 {
-    auto* action = new QAction(text, this);
-    action->setCheckable(checkable);
-    action->setShortcuts(QList<QKeySequence>(keys));
-    // The keys work while the image area has the focus, and leave every other control its own.
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    box_->addAction(action);
-    return action;
+    switch (action) {
+    case ViewAction::NextScreen: step(ScreenStep::Next); return;
+    case ViewAction::PreviousScreen: step(ScreenStep::Previous); return;
+    default: break;
+    }
+    if (action == ViewAction::ZoomIn && !view_.state(action, image_->deviceRatio()).enabled)
+        return;
+    setAids(view_.aidsFor(action, checked));
 }
 
 void TViewAidControls::setZoom(int percent, std::optional<QPoint> anchor)
 {
-    ViewAids aids = image_->Aids();
-    aids.zoomPercent = percent;
-    setAids(aids, anchor);
-}
-
-void TViewAidControls::setTiled(bool tiled)
-{
-    ViewAids aids = image_->Aids();
-    aids.tiled = tiled;
-    setAids(aids, std::nullopt);
-}
-
-void TViewAidControls::setTransparency(bool on)
-{
-    ViewAids aids = image_->Aids();
-    aids.transparency = on;
-    setAids(aids, std::nullopt);
-}
-
-void TViewAidControls::setMask(bool on)
-{
-    ViewAids aids = image_->Aids();
-    aids.mask = on;
-    setAids(aids, std::nullopt);
+    setAids(view_.aidsWithZoom(percent), anchor);
 }
 
 void TViewAidControls::setAids(const ViewAids& aids, std::optional<QPoint> anchor)
 {
-    const ViewAids before = image_->Aids();
+    const ViewAids before = view_.aids();
     if (aids == before) {
         sync();
         return;
     }
     QWidget* viewport = box_->viewport();
     const QPoint at = anchor.value_or(viewport->rect().center());
-    const double ratio = image_->deviceRatio();
-    const QPoint inImage = image_->mapFrom(viewport, at);
-    const ViewAxis beforeX = image_->axisX();
-    const ViewAxis beforeY = image_->axisY();
-    image_->setAids(aids);
+    const QPoint inView = image_->mapFrom(viewport, at);
+    view_.setAids(aids);
+    image_->resize(image_->viewSize());
+    image_->update();
     // The scroll bars come and go with the new size; the viewport takes its new size now, so the
     // view is placed in the viewport it will have.
     QEvent layout(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(box_, &layout);
-    const ViewAxis afterX = image_->axisX();
-    const ViewAxis afterY = image_->axisY();
-    if (beforeX.scaleNum != afterX.scaleNum || beforeX.tiles != afterX.tiles) {
-        std::int64_t x = 0;
-        std::int64_t y = 0;
-        if (aids.tiled && !before.tiled) {
-            // The tiled view opens on the middle copy, where a seam shows on every side.
-            x = middleCopyScroll(afterX, std::int64_t(viewport->width() * ratio));
-            y = middleCopyScroll(afterY, std::int64_t(viewport->height() * ratio));
-        } else {
-            auto device = [ratio](int logical) { return std::int64_t(std::floor(logical * ratio)); };
-            x = anchoredScroll(beforeX, afterX, device(inImage.x()), device(at.x()));
-            y = anchoredScroll(beforeY, afterY, device(inImage.y()), device(at.y()));
-        }
-        box_->horizontalScrollBar()->setValue(logicalScroll(x, ratio));
-        box_->verticalScrollBar()->setValue(logicalScroll(y, ratio));
+    if (const std::optional<Point> scroll = view_.scrollAfter(before, {at.x(), at.y()}, {inView.x(), inView.y()},
+                                                              {viewport->width(), viewport->height()},
+                                                              image_->deviceRatio())) {
+        box_->horizontalScrollBar()->setValue(scroll->x);
+        box_->verticalScrollBar()->setValue(scroll->y);
     }
     changed();
 }
 
-std::int64_t TViewAidControls::deviceTop() const
+void TViewAidControls::startView()
 {
-    const int value = box_->verticalScrollBar()->value();
-    if (value == stepMark_.value)
-        return stepMark_.device;
-    return std::int64_t(std::floor(value * image_->deviceRatio()));
+    image_->resize(image_->viewSize());
+    image_->update();
+    sync();
 }
 
-std::optional<ScreenPlace> TViewAidControls::screenAtTop() const
+std::optional<ScreenPlace> TViewAidControls::screenInView() const
 {
-    const TBitmap* bitmap = image_->Picture().Graphic();
-    if (!bitmap || !isScreenStrip(bitmap->Width(), bitmap->Height()))
-        return std::nullopt;
-    return vorlane::screenAtTop(image_->axisY(), deviceTop());
+    const QScrollBar* bar = box_->verticalScrollBar();
+    return view_.screenInView(bar->value(), bar->maximum(), image_->deviceRatio());
 }
 
 void TViewAidControls::step(ScreenStep direction)
 {
-    if (!screenAtTop())
-        return;
-    const std::int64_t target = screenStepScroll(image_->axisY(), deviceTop(), direction);
-    const int value = int(std::ceil(double(target) / image_->deviceRatio() - 1e-9));
-    stepMark_ = {value, target};
     QScrollBar* bar = box_->verticalScrollBar();
-    bar->setValue(value);
-    // The last screens of a pack end the scroll range before their tops reach the view's top.
-    if (bar->value() != value)
-        stepMark_ = {};
+    if (const std::optional<int> value = view_.screenStep(direction, bar->value(), bar->maximum(), image_->deviceRatio()))
+        bar->setValue(*value);
     changed();
 }
 
@@ -184,56 +162,19 @@ void TViewAidControls::changed()
 
 void TViewAidControls::sync()
 {
-    const TBitmap* bitmap = image_->Picture().Graphic();
-    const bool shown = bitmap && !bitmap->Empty();
-    const ViewAids& aids = image_->Aids();
-    // A step in is offered only while the view still fits a widget.
-    const ViewAxis x = viewAxis(shown ? bitmap->Width() : 0, vorlane::zoomIn(aids.zoomPercent),
-                                devicePixelsPerImagePixel(image_->deviceRatio()), aids.tiled);
-    const ViewAxis y = viewAxis(shown ? bitmap->Height() : 0, vorlane::zoomIn(aids.zoomPercent),
-                                devicePixelsPerImagePixel(image_->deviceRatio()), aids.tiled);
-    const double limit = double(QWIDGETSIZE_MAX) * image_->deviceRatio();
-    ZoomIn->setEnabled(shown && vorlane::zoomIn(aids.zoomPercent) != aids.zoomPercent && double(x.extent()) <= limit &&
-                       double(y.extent()) <= limit);
-    ZoomOut->setEnabled(shown && vorlane::zoomOut(aids.zoomPercent) != aids.zoomPercent);
-    ZoomNatural->setEnabled(shown);
-    for (std::size_t i = 0; i < ZoomSteps.size(); ++i) {
-        ZoomSteps[i]->setChecked(kZoomSteps[i] == aids.zoomPercent);
-        ZoomSteps[i]->setEnabled(shown && (kZoomSteps[i] <= aids.zoomPercent || ZoomIn->isEnabled()));
+    const double ratio = image_->deviceRatio();
+    for (const ActionInfo& info : viewActions()) {
+        const ActionState state = view_.state(info.action, ratio);
+        QAction* a = action(info.action);
+        a->setEnabled(state.enabled);
+        if (info.checkable)
+            a->setChecked(state.checked);
     }
-    Tiled->setChecked(aids.tiled);
-    Tiled->setEnabled(shown);
-    Transparency->setChecked(aids.transparency);
-    // Game transparency applies where the picture has pixels the game leaves out or a logo's ring.
-    ViewAids on = aids;
-    on.transparency = true;
-    const ShowRules rules = image_->showRules(on);
-    Transparency->setEnabled(shown && (rules.hidden != HiddenBy::Nothing || rules.ring));
-    Mask->setChecked(aids.mask);
-    Mask->setEnabled(shown && image_->alphaMeans());
-    const bool strip = shown && isScreenStrip(bitmap->Width(), bitmap->Height());
-    NextScreen->setEnabled(strip);
-    PreviousScreen->setEnabled(strip);
-}
-
-void TViewAidControls::addAidsTo(QMenu& menu) const
-{
-    menu.addAction(ZoomIn);
-    menu.addAction(ZoomOut);
-    menu.addAction(ZoomNatural);
-    QMenu* steps = menu.addMenu(QString("Zoom (%1)").arg(percentText(image_->Aids().zoomPercent)));
-    for (QAction* action : ZoomSteps)
-        steps->addAction(action);
-    menu.addSeparator();
-    menu.addAction(Tiled);
-    menu.addAction(Transparency);
-    menu.addAction(Mask);
-}
-
-void TViewAidControls::addScreensTo(QMenu& menu) const
-{
-    menu.addAction(NextScreen);
-    menu.addAction(PreviousScreen);
+    for (std::size_t i = 0; i < ZoomSteps.size(); ++i) {
+        const ActionState state = view_.zoomStepState(kZoomSteps[i], ratio);
+        ZoomSteps[i]->setChecked(state.checked);
+        ZoomSteps[i]->setEnabled(state.enabled);
+    }
 }
 
 bool TViewAidControls::eventFilter(QObject* watched, QEvent* event)
@@ -241,15 +182,8 @@ bool TViewAidControls::eventFilter(QObject* watched, QEvent* event)
     if (watched == box_->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
-            // A notch is 120; finer wheels add up to one.
-            wheelAngle_ += wheel->angleDelta().y();
-            int percent = image_->Aids().zoomPercent;
-            for (; wheelAngle_ >= 120; wheelAngle_ -= 120)
-                percent = ZoomIn->isEnabled() ? vorlane::zoomIn(percent) : percent;
-            for (; wheelAngle_ <= -120; wheelAngle_ += 120)
-                percent = vorlane::zoomOut(percent);
-            if (percent != image_->Aids().zoomPercent && image_->Picture().Graphic())
-                setZoom(percent, wheel->position().toPoint());
+            if (const std::optional<int> percent = view_.wheelZoom(wheel->angleDelta().y(), image_->deviceRatio()))
+                setZoom(*percent, wheel->position().toPoint());
             wheel->accept();
             return true;
         }
@@ -279,13 +213,17 @@ int TViewPanel::roomLeft() const
     const QWidget* bar = parentWidget();
     if (!bar)
         return QWIDGETSIZE_MAX;
-    // What the bar's other panels want, with the gaps between them and the size grip.
+    // What the bar's other panels need, with the gaps between them and the size grip: the key
+    // panel its whole text, the path panel only its least width, since its path gives way first.
     constexpr int kGap = 8;
     int room = bar->width() - 2 * kGap;
     for (const QObject* child : bar->children()) {
         const auto* widget = qobject_cast<const QWidget*>(child);
         if (widget && widget != this && !widget->isHidden())
-            room -= widget->sizeHint().width() + kGap;
+            room -= (widget->sizePolicy().horizontalStretch() > 0 || widget->inherits("QLabel")
+                         ? widget->minimumSizeHint().width()
+                         : widget->sizeHint().width()) +
+                    kGap;
     }
     return std::max(0, room);
 }

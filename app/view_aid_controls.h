@@ -1,19 +1,22 @@
-// The view aids as the user reaches them: one action per aid with its key (the keys work while
-// the image area has the focus, and the image's context menu lists the same actions), Ctrl+wheel
-// zoom around the pixel under the cursor, and the status-bar panel that shows the pixel under
-// the cursor, the screen of a pack and what the file is.
+// The view aids on Qt's actions, keys and wheel: one action per aid of the core's list with its
+// keys (which work while the image area has the focus), Ctrl+wheel zoom around the pixel under the
+// cursor, and the status-bar panel that shows the pixel under the cursor, the screen of a pack and
+// what the file is. What each does, when it applies and where the view scrolls is the core's.
 #pragma once
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QObject>
 #include <QPoint>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "desktop/actions.h"
+#include "desktop/view_controller.h"
 #include "app/source_view.h"
-#include "app/view_aids.h"
 
 class QAction;
 class QActionGroup;
@@ -21,38 +24,30 @@ class QMenu;
 
 namespace vorlane {
 
+// A key of the core's as Qt's.
+QKeySequence toQt(const KeyChord& chord);
+
 class TViewAidControls : public QObject {
 public:
-    TViewAidControls(TScrollBox* box, TImage* image);
+    TViewAidControls(TScrollBox* box, TImage* image, ViewController& view);
 
-    QAction* ZoomIn;
-    QAction* ZoomOut;
-    QAction* ZoomNatural;
+    QAction* action(ViewAction action) const { return actions_[static_cast<std::size_t>(action)]; }
     std::vector<QAction*> ZoomSteps;  // one per step of kZoomSteps, the current one checked
-    QAction* Tiled;
-    QAction* Transparency;
-    QAction* Mask;
-    QAction* NextScreen;
-    QAction* PreviousScreen;
 
     // Zooms to `percent`, keeping the image point at `anchor` (a point of the scroll box's
     // viewport; none: its centre) where it is.
     void setZoom(int percent, std::optional<QPoint> anchor = std::nullopt);
-    // The tiled view on opens centred on the middle copy; off keeps the pixel at the centre.
-    void setTiled(bool tiled);
-    void setTransparency(bool on);
-    void setMask(bool on);
+    // Takes new aids: the image area takes the view's size and scrolls as the core says.
+    void setAids(const ViewAids& aids, std::optional<QPoint> anchor = std::nullopt);
     // Scrolls to the next or previous screen of a pack.
     void step(ScreenStep step);
-    // The screen of a pack at the top of the view; none when the picture is no pack.
-    std::optional<ScreenPlace> screenAtTop() const;
+    // The screen of a pack the status bar names; none when the picture is no pack.
+    std::optional<ScreenPlace> screenInView() const;
+    // After a new picture: the image area at the view's size, at its top-left corner.
+    void startView();
 
     // Brings the actions' checks and whether they apply in line with the view and the picture.
     void sync();
-
-    // Adds the aids to a menu: zoom, tiling, transparency and mask; then, for a pack, its screens.
-    void addAidsTo(QMenu& menu) const;
-    void addScreensTo(QMenu& menu) const;
 
     // Runs after anything the status bar shows may have changed: zoom, tiling, the scroll position.
     std::function<void()> OnViewChanged;
@@ -61,21 +56,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* makeAction(const QString& text, std::initializer_list<QKeySequence> keys, bool checkable);
-    void setAids(const ViewAids& aids, std::optional<QPoint> anchor);
-    std::int64_t deviceTop() const;
+    void trigger(ViewAction action, bool checked);
     void changed();
 
     TScrollBox* box_;
     TImage* image_;
+    ViewController& view_;
+    std::array<QAction*, 8> actions_{};
     QActionGroup* zoomGroup_;
-    int wheelAngle_ = 0;
-    // The device row the last screen step went to and the scroll value it gave, since at a
-    // fractional display scale the value alone cannot say it.
-    struct StepMark {
-        int value = -1;
-        std::int64_t device = 0;
-    } stepMark_;
 };
 
 // The status bar's second panel: it takes the room the bar's other panels leave, cutting its text

@@ -1,32 +1,60 @@
-# Checks that includes run one way through the image layer's folders, and that the kinds keep to
-# their interface. Run as: cmake -DSOURCE_DIR=<checkout> -P check_layers.cmake
+# Checks that includes run one way through the layers, and that the kinds keep to their interface.
+# Run as: cmake -DSOURCE_DIR=<checkout> -P check_layers.cmake
 #
-#   system < core < codecs < kinds < files: a unit includes from its own folder and those below.
-#   Inside kinds/: a kind unit (one that includes neither the registry nor the rules) includes of
-#   the kinds only the kind interface (kind.h) and its own header; the registry includes of the
-#   kinds only the interface and the units; and nothing but the registry and the unit itself
-#   includes a unit's header.
+#   system < core < codecs < kinds < files: an image unit includes from its own folder and those
+#   below. Inside kinds/: a kind unit (one that includes neither the registry nor the rules)
+#   includes of the kinds only the kind interface (kind.h) and its own header; the registry
+#   includes of the kinds only the interface and the units; and nothing but the registry and the
+#   unit itself includes a unit's header.
+#   The desktop core (desktop/) includes only the image layer, itself and the C++ standard
+#   library: no toolkit, no system header. The image layer and vorlane-convert (tools/) never
+#   include the core; the front ends (app/ with Qt, win32/ with the Windows API) never include
+#   each other.
 cmake_minimum_required(VERSION 3.20)
 
 set(layers system core codecs kinds files)
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/image/*.h" "${SOURCE_DIR}/image/*.cpp")
 file(GLOB_RECURSE outside RELATIVE "${SOURCE_DIR}"
-  "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp" "${SOURCE_DIR}/commands/*.h" "${SOURCE_DIR}/commands/*.cpp"
-  "${SOURCE_DIR}/tools/*.h" "${SOURCE_DIR}/tools/*.cpp")
+  "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp" "${SOURCE_DIR}/desktop/*.h" "${SOURCE_DIR}/desktop/*.cpp"
+  "${SOURCE_DIR}/win32/*.h" "${SOURCE_DIR}/win32/*.cpp" "${SOURCE_DIR}/tools/*.h" "${SOURCE_DIR}/tools/*.cpp")
+
+# The headers of the C++ standard library (C++20, with the C library's <c...> forms).
+set(standard_headers
+  algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
+  cinttypes climits clocale cmath compare complex concepts condition_variable coroutine csetjmp csignal
+  cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception execution
+  filesystem format forward_list fstream functional future initializer_list iomanip ios iosfwd iostream
+  istream iterator latch limits list locale map memory memory_resource mutex new numbers numeric optional
+  ostream queue random ranges ratio regex scoped_allocator semaphore set shared_mutex source_location span
+  sstream stack stdexcept stop_token streambuf string string_view syncstream system_error thread tuple
+  type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector version)
 
 set(faults "")
 function(fault text)
   set(faults "${faults}\n  ${text}" PARENT_SCOPE)
 endfunction()
 
-# The project includes of a file, as paths from the checkout.
-function(includes_of file out)
-  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^#include \"[^\"]+\"")
+# The includes of a file written between `open` and `close` ("" for the project's own, <> for the
+# system's and libraries'), as written between them.
+function(includes_between file open close out)
+  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^#[ \t]*include[ \t]*${open}[^${close}]+${close}")
   set(found "")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" path "${line}")
+    string(REGEX REPLACE "^#[ \t]*include[ \t]*${open}([^${close}]+)${close}.*" "\\1" path "${line}")
     list(APPEND found "${path}")
   endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The project includes of a file, as paths from the checkout.
+function(includes_of file out)
+  includes_between("${file}" "\"" "\"" found)
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The system and library includes of a file.
+function(angle_includes_of file out)
+  includes_between("${file}" "<" ">" found)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
@@ -96,6 +124,7 @@ foreach(file IN LISTS sources)
 endforeach()
 
 foreach(file IN LISTS outside)
+  string(REGEX MATCH "^[a-z0-9]+" area "${file}")
   includes_of("${file}" incs)
   foreach(inc IN LISTS incs)
     if(inc MATCHES "^image/kinds/([a-z_]+)\\.h$")
@@ -104,11 +133,39 @@ foreach(file IN LISTS outside)
         fault("${file} includes the kind unit ${inc}; only the registry includes units")
       endif()
     endif()
+    if(area STREQUAL "desktop" AND NOT inc MATCHES "^(image|desktop)/")
+      fault("${file} includes ${inc}; the desktop core includes only the image layer and itself")
+    elseif(area STREQUAL "tools" AND inc MATCHES "^(desktop|app|win32)/")
+      fault("${file} includes ${inc}; vorlane-convert stands on the image layer alone")
+    elseif(area STREQUAL "app" AND inc MATCHES "^win32/")
+      fault("${file} includes ${inc}; one front end never includes another")
+    elseif(area STREQUAL "win32" AND inc MATCHES "^app/")
+      fault("${file} includes ${inc}; one front end never includes another")
+    endif()
+  endforeach()
+  if(area STREQUAL "desktop")
+    angle_includes_of("${file}" angles)
+    foreach(inc IN LISTS angles)
+      if(NOT inc IN_LIST standard_headers)
+        fault("${file} includes <${inc}>; the desktop core includes no toolkit or system header")
+      endif()
+    endforeach()
+  endif()
+endforeach()
+
+# The image layer never reaches up into the core or a front end, by any kind of include.
+foreach(file IN LISTS sources)
+  angle_includes_of("${file}" angles)
+  includes_of("${file}" incs)
+  foreach(inc IN LISTS angles incs)
+    if(inc MATCHES "^(desktop|app|win32)/")
+      fault("${file} includes ${inc}; the image layer lies below the desktop core and the front ends")
+    endif()
   endforeach()
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "The image layer's includes run the wrong way:${faults}")
+  message(FATAL_ERROR "Includes run the wrong way:${faults}")
 endif()
 list(JOIN units ", " unitText)
-message(STATUS "Layers hold: system < core < codecs < kinds < files; kind units: ${unitText}")
+message(STATUS "Layers hold: system < core < codecs < kinds < files < desktop < app, win32; kind units: ${unitText}")

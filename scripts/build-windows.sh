@@ -5,7 +5,7 @@
 #
 #   scripts/build-windows.sh [BUILD_DIR]        (default: build-windows in the checkout)
 #
-# VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default "system;core;codecs;kinds;files;convert").
+# VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default "system;core;codecs;kinds;files;convert;desktop").
 # VORLANE_LINUX_CONVERT, the path of a Linux build of vorlane-convert, adds a byte-for-byte
 # comparison of what the two builds write.
 set -euo pipefail
@@ -14,7 +14,7 @@ build="${1:-$top/build-windows}"
 mkdir -p "$build"
 build="$(cd "$build" && pwd)"
 jobs="$(nproc)"
-areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert}"
+areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert;desktop}"
 
 "$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip
 

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "image/kinds/registry.h"
+#include "desktop/file_dialogs.h"
+#include "desktop/prompts.h"
 #include "app/Help.h"
 #include "app/Main.h"
 #include "app/application.h"
-#include "app/message_box.h"
 
 namespace vorlane::bench {
 
@@ -69,18 +70,29 @@ inline Bytes pictureBytes(int width, int height, int bytesPerPixel)
 }
 
 
-// The main window as program start makes it, shown on the offscreen platform; the dialog's
-// answer is always `file`.
+// A user who answers every dialog with `file` and every question with Yes, and reads nothing.
+struct BenchPrompts : UserPrompts {
+    std::string file;
+    bool chooseFile(TFileDialog& dialog) override
+    {
+        dialog.FileName = file;
+        return true;
+    }
+    void inform(const std::string&) override {}
+    Answer ask(const std::string&, Answer) override { return Answer::Yes; }
+    CloseAnswer askSaveChanges(const std::string&) override { return CloseAnswer::Discard; }
+    void showError(const std::string&) override {}
+};
+
+// The main window as program start makes it, shown on the offscreen platform.
 struct Window {
     Window()
     {
         app();
-        form = std::make_unique<TMainForm>();
+        form = std::make_unique<TMainForm>(&prompts);
         help = std::make_unique<TFormHelp>();
         MainForm = form.get();
         FormHelp = help.get();
-        InformationBoxHook = [](const QString&) {};
-        ErrorBoxHook = [](const QString&) {};
         form->show();
         QCoreApplication::processEvents();
     }
@@ -91,21 +103,16 @@ struct Window {
     }
     void open(const QString& file)
     {
-        form->OpenDialog->OnExecute = [file](TFileDialog& d) {
-            d.FileName = file;
-            return true;
-        };
+        prompts.file = file.toStdString();
         form->btnOpenClick();
     }
     void save(const QString& file)
     {
-        form->SaveDialog->OnExecute = [file](TFileDialog& d) {
-            d.FileName = file;
-            return true;
-        };
+        prompts.file = file.toStdString();
         form->btnSaveAsClick();
     }
 
+    BenchPrompts prompts;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<TFormHelp> help;
 };

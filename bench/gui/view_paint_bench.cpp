@@ -31,14 +31,17 @@ void BM_PaintView(benchmark::State& state)
 {
     app();
     const Scene& scene = kScenes[state.range(0)];
-    TImage image;
+    Document document;
+    ViewController view(document);
+    TImage image(document, view);
     BitmapFormat format;
     format.bitsPerPixel = scene.bitsPerPixel;
-    image.Picture().Bitmap().Assign(scene.width, scene.height, format,
+    document.WorkingBitmap().Assign(scene.width, scene.height, format,
                                     pictureBytes(scene.width, scene.height, scene.bitsPerPixel / 8));
-    if (scene.width == 512)
-        image.setPictureFacts(LogoKey::Black, false);
-    image.setAids(scene.aids);
+    // The logo as opened from a file of its name, carrying the black key.
+    document.loaded(scene.width == 512 ? ikLogoRaw : ikBmp, LoadedFile{}, "logo.raw");
+    view.setAids(scene.aids);
+    image.resize(image.viewSize());
     // The part of the view a 1280 x 1024 viewport shows, scrolled to the middle of the view.
     const QSize size = image.size();
     const QRect exposed(std::max(0, (size.width() - kView.width()) / 2),
@@ -47,11 +50,11 @@ void BM_PaintView(benchmark::State& state)
     // The view's centre shows the image pixel the aids map it to: the paint is real.
     image.render(&target, QPoint(), QRegion(exposed));
     const QPoint centre(kView.width() / 2, kView.height() / 2);
-    const int x = *image.axisX().imageAt(exposed.left() + centre.x());
-    const int y = *image.axisY().imageAt(exposed.top() + centre.y());
+    const int x = *view.axisX(1.0).imageAt(exposed.left() + centre.x());
+    const int y = *view.axisY(1.0).imageAt(exposed.top() + centre.y());
     std::vector<std::uint32_t> row(std::size_t(scene.width));
-    image.Picture().Bitmap().RowToArgb32(y, row.data());
-    const std::uint32_t expected = image.showRules().hidden == HiddenBy::Nothing && !inLogoRing(x, y)
+    document.WorkingBitmap().RowToArgb32(y, row.data());
+    const std::uint32_t expected = view.showRules().hidden == HiddenBy::Nothing && !inLogoRing(x, y)
                                        ? row[std::size_t(x)] | 0xFF000000u
                                        : target.pixel(centre);
     if (target.pixel(centre) != expected)

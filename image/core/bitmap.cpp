@@ -48,12 +48,6 @@ TBitmap::TBitmap()
     format_.bitsPerPixel = 32;
 }
 
-void TBitmap::changed()
-{
-    if (OnChange)
-        OnChange();
-}
-
 TBitDepth TBitmap::BitDepth() const
 {
     return DepthOf(format_);
@@ -101,7 +95,6 @@ void TBitmap::resize(int width, int height)
     height_ = height;
     stride_ = newStride;
     pixels_ = PixelStore(std::move(pixels));
-    changed();
 }
 
 void TBitmap::SetWidth(int width)
@@ -133,7 +126,6 @@ void TBitmap::SetBitDepth(TBitDepth depth)
     format_ = std::move(target);
     stride_ = newStride;
     pixels_ = PixelStore(std::move(pixels));
-    changed();
 }
 
 std::uint8_t* TBitmap::ScanRow(int r)
@@ -171,7 +163,6 @@ void TBitmap::AssignStore(int width, int height, BitmapFormat format, PixelStore
     details_ = details;
     stride_ = stride;
     pixels_ = std::move(pixels);
-    changed();
 }
 
 void TBitmap::Assign(TBitmap&& other)

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -117,16 +116,12 @@ public:
     std::size_t Stride() const { return stride_; }
     const std::uint8_t* Pixels() const { return pixels_.data(); }
 
-    // Called after every change of size, depth or content made through these operations.
-    std::function<void()> OnChange;
-
     // Row stride in bytes for a width and bit count, computed in 64 bits.
     static std::uint64_t StrideFor(std::uint64_t width, int bitsPerPixel);
     // Throws EInvalidGraphic with a clear message when an image of that size cannot be held.
     static void CheckLimits(std::int64_t width, std::int64_t height, int bitsPerPixel);
 
 private:
-    void changed();
     void resize(int width, int height);
 
     int width_ = 0;

@@ -73,8 +73,6 @@ void RawToBitmap(const std::uint8_t* buffer, TBitmap& bitmap)
         if (rowBytes != 0)
             std::memcpy(row, buffer + std::size_t(r) * rowBytes, rowBytes);
     }
-    if (height > 0 && rowBytes != 0 && bitmap.OnChange)
-        bitmap.OnChange();
 }
 
 void BitmapToRaw(TBitmap& bitmap, std::uint8_t* buffer)

@@ -245,9 +245,43 @@ void writeFileBytes(const std::filesystem::path& path, std::span<const std::uint
         safeWriteFile(path, bytes);
 }
 
+ImageFileWriter::ImageFileWriter(TImageKind kind, const std::filesystem::path& path, const TBitmap& bitmap)
+    : kind_(kind), path_(path)
+{
+    inStep(FileStep::Encoding, kind, path, [&] {
+        if (std::optional<std::string> message = sizeMismatch(kind, bitmap))
+            throw EInvalidGraphic(*message);
+    });
+    writer_ = std::make_unique<SafeFileWriter>(path);
+}
+
+ImageFileWriter::~ImageFileWriter() = default;
+
+void ImageFileWriter::write(TBitmap& bitmap, const ProgressCallback& progress)
+{
+    if (const std::optional<RowTarget> target =
+            inStep(FileStep::Encoding, kind_, path_, [&] { return rowsForSaving(kind_, bitmap); })) {
+        report(progress, CodecStep::Packed);
+        if (target->swapRedBlue)
+            report(progress, CodecStep::Swapped);
+        RowSource rows = bitmapRows(bitmap);
+        streamRows(rows, *target, writer_->sink());
+    } else {
+        const std::vector<std::uint8_t> bytes =
+            inStep(FileStep::Encoding, kind_, path_, [&] { return encodeImage(kind_, bitmap, progress); });
+        writer_->append(bytes);
+    }
+    writer_->commit();
+    report(progress, CodecStep::Written);
+}
+
 void saveImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
                    const ProgressCallback& progress, SafeWriteBatch* batch)
 {
+    if (!batch) {
+        ImageFileWriter(kind, path, bitmap).write(bitmap, progress);
+        return;
+    }
     if (saveRows(kind, path, bitmap, progress, batch))
         return;
     const std::vector<std::uint8_t> bytes =

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,6 +68,27 @@ std::string shortfallText(const Shortfall& shortfall);
 // that holds all its rows is read straight into the memory that becomes the bitmap's pixels.
 LoadedFile loadImageFile(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap,
                          const ProgressCallback& progress = {});
+
+// One save of a picture to a file, in two steps, so that whatever can refuse the save does so
+// before the picture is touched: the constructor checks that the picture fits the kind and makes
+// the target's temporary file (refusing a target that is not a regular file, that the user may not
+// write, or a folder where nothing can be created), failing as saveImageFile does; write() converts
+// the picture to the kind's depth (which stays), writes it and puts the file in place. Dropped
+// without write(), it leaves the target as it was.
+class ImageFileWriter {
+public:
+    ImageFileWriter(TImageKind kind, const std::filesystem::path& path, const TBitmap& bitmap);
+    ~ImageFileWriter();
+    ImageFileWriter(const ImageFileWriter&) = delete;
+    ImageFileWriter& operator=(const ImageFileWriter&) = delete;
+
+    void write(TBitmap& bitmap, const ProgressCallback& progress = {});
+
+private:
+    TImageKind kind_;
+    std::filesystem::path path_;
+    std::unique_ptr<SafeFileWriter> writer_;
+};
 
 // Encodes the image and replaces the file only once all of it is written. Every failure names the
 // file and the step that failed. BMP, RAW, STR and font files are written straight from the

@@ -122,9 +122,6 @@ void replaceStripScreen(TBitmap& strip, int number, TBitmap& picture, std::strin
         const int top = (number - 1) * kScreenHeight;
         for (int r = 0; r < kScreenHeight; ++r)
             std::memmove(strip.ScanRow(top + r), screen.data() + std::size_t(r) * kScreenRowBytes, kScreenRowBytes);
-        // Rows written in place change no size or depth; the view still needs to know.
-        if (strip.OnChange)
-            strip.OnChange();
     });
 }
 

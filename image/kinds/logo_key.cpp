@@ -175,11 +175,11 @@ KeyPixel logoPixel(KeyPixel colour, std::uint8_t alpha, LogoKey key)
 {
     switch (key) {
     case LogoKey::Black:
-        if (alpha < 128)
+        if (alpha < kLogoAlphaCut)
             return kBlack;
         return colour == kBlack ? KeyPixel{1, 1, 1} : colour;
     case LogoKey::Magenta:
-        if (alpha < 128)
+        if (alpha < kLogoAlphaCut)
             return kMagenta;
         return colour == kMagenta ? KeyPixel{254, 0, 254} : colour;
     case LogoKey::None: break;

@@ -45,6 +45,9 @@ struct KeyPixel {
     bool operator==(const KeyPixel&) const = default;
 };
 
+// Alpha below this becomes the key when an image with alpha is written as a logo.
+inline constexpr int kLogoAlphaCut = 128;
+
 // The pixel rules. A pixel of an image with alpha, written into a logo: alpha below 128 gives the
 // key colour (the game has no partial transparency); an opaque pixel that is exactly the key
 // colour moves to its nearest neighbour, (1,1,1) or (254,0,254), so it stays visible; any other

@@ -10,6 +10,11 @@
 
 namespace vorlane {
 
+bool isScreenStrip(int width, int height)
+{
+    return width == kScreenWidth && height > 0 && height % kScreenHeight == 0;
+}
+
 int wholeScreens(std::uint64_t fileLength)
 {
     if (fileLength == 0 || fileLength % kScreenBytes != 0)

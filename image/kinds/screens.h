@@ -14,6 +14,10 @@ namespace vorlane {
 // The most screens a strip can hold and be opened again.
 inline constexpr int kMaxScreens = kMaxBitmapSide / kScreenHeight;
 
+// Whether an image's size is that of a screen pack: 640 wide, a whole, non-zero number of 640 x 480
+// screens.
+bool isScreenStrip(int width, int height);
+
 // The number of screens of a pack of that length; fails with EInvalidGraphic, saying why, unless
 // the pack is a whole, non-zero number of screens, since only then does joining the screens give
 // the pack back.

@@ -19,47 +19,44 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/file_dialogs.h"
 #include "app/outside_files.h"
-#include "tests/commands/command_fixture.h"
+#include "app/qt_prompts.h"
+#include "tests/app/gui_fixture.h"
 
 namespace vorlane {
 namespace {
 
 using test::Bytes;
-using Access = MainFormTestAccess;
 
-class DesktopTest : public test::CommandTest {
+class DesktopTest : public test::GuiTest {
 protected:
     // What a window shows and keeps after a file reached it, to compare two ways of opening.
     struct Outcome {
-        QString currentFile;
-        QString loadPath;
+        std::string currentFile;
+        std::string loadPath;
         QString status;
         QRect outer;
         QSize image;
         Bytes rows;
-        QStringList informations;
+        std::vector<std::string> informations;
         bool operator==(const Outcome&) const = default;
     };
-    static Outcome outcome(TMainForm& f, TImageKind kind, const QStringList& informations)
+    static Outcome outcome(test::Windows& windows, TImageKind kind)
     {
-        return {Access::currentFile(f), Access::loadPath(f, kind), f.StatusBar1->panelText(), f.frameGeometry(),
-                f.SourceImage->size(), test::packedRows(f.WorkingBitmap()), informations};
+        TMainForm& f = *windows.main;
+        return {f.document().FCurrentFile, f.document().FLoadPath[kind], f.StatusBar1->panelText(),
+                f.frameGeometry(), f.SourceImage->size(), test::packedRows(f.WorkingBitmap()),
+                windows.prompts.informations};
     }
     // The same file chosen in the Open dialog of a window fresh from program start.
     Outcome openedThroughTheDialog(const QString& file, TImageKind kind)
     {
         test::Windows fresh;
         fresh.show();
-        fresh.main->OpenDialog->OnExecute = [&](TFileDialog& d) {
-            d.FileName = file;
-            return true;
-        };
-        const QStringList before = informations;
+        fresh.prompts.choices.push_back({file.toStdString()});
         fresh.main->btnOpenClick();
-        const QStringList shown = informations.mid(before.size());
-        informations = before;
-        return outcome(*fresh.main, kind, shown);
+        return outcome(fresh, kind);
     }
     static void settle()
     {
@@ -105,17 +102,16 @@ TEST_F(DesktopTest, AFileNamedAtStartOpensAsIfChosenInTheDialog)
 
         test::Windows started;
         started.show();
-        const QStringList before = informations;
         openAtStart(*started.main, startupFile({"vorlane", c.file, path("ignored.pak")}));
         // Nothing happens before the event loop runs, so the window is there for any message.
-        EXPECT_TRUE(Access::currentFile(*started.main).isEmpty());
+        EXPECT_TRUE(started.main->document().FCurrentFile.empty());
         settle();
-        EXPECT_EQ(outcome(*started.main, c.kind, informations.mid(before.size())), expected);
+        EXPECT_EQ(outcome(started, c.kind), expected);
     }
     EXPECT_EQ(openedThroughTheDialog(logo, ikLogoPak).image, QSize(512, 256));
     const Outcome refused = openedThroughTheDialog(notes, ikBmp);
-    ASSERT_EQ(refused.informations.size(), 1);
-    EXPECT_TRUE(refused.informations[0].contains("cannot open this kind of file"));
+    ASSERT_EQ(refused.informations.size(), 1u);
+    EXPECT_NE(refused.informations[0].find("cannot open this kind of file"), std::string::npos);
     EXPECT_TRUE(refused.status.isEmpty());
 }
 
@@ -139,7 +135,7 @@ TEST_F(DesktopTest, ADroppedLocalFileOpensAsIfChosenInTheDialog)
     QCoreApplication::sendEvent(&form, &drop);
     EXPECT_TRUE(drop.isAccepted());
     settle();
-    EXPECT_EQ(outcome(form, ikSkyRaw, informations), expected);
+    EXPECT_EQ(outcome(w, ikSkyRaw), expected);
 
     // A dropped folder is no kind of file: said so, and the picture and its name stay.
     QMimeData folder;
@@ -149,8 +145,9 @@ TEST_F(DesktopTest, ADroppedLocalFileOpensAsIfChosenInTheDialog)
     QDropEvent dropFolder(QPointF(50, 50), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &dropFolder);
     settle();
-    ASSERT_EQ(informations.size(), 1);
-    EXPECT_TRUE(informations[0].contains(QDir::toNativeSeparators(dir.path()))) << informations[0].toStdString();
+    ASSERT_EQ(informations().size(), 1u);
+    EXPECT_NE(informations()[0].find(QDir::toNativeSeparators(dir.path()).toStdString()), std::string::npos)
+        << informations()[0];
     EXPECT_EQ(form.StatusBar1->panelText(), sky);
     EXPECT_EQ(form.SourceImage->size(), QSize(256, 256));
 }
@@ -159,19 +156,23 @@ TEST_F(DesktopTest, KeysRunTheCommandsAndScrollTheStrip)
 {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    int opens = 0;
-    int saves = 0;
     open(write("pack.str", test::screenStr(10)));
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.OpenDialog->OnExecute = [&](TFileDialog&) { return ++opens, false; };
-    form.SaveDialog->OnExecute = [&](TFileDialog&) { return ++saves, false; };
-
+    w.prompts.clear();
+    auto titles = [&] {
+        std::vector<std::string> shown;
+        for (const auto& d : w.prompts.dialogs)
+            shown.push_back(d.title);
+        return shown;
+    };
+    const std::string load = "   --- Load Tomb Raider Special Image Files ---";
+    const std::string saveTitle = "   --- Save Tomb Raider Special Image Files ---";
     QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(titles(), std::vector<std::string>{load});
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(titles(), (std::vector<std::string>{load, saveTitle, saveTitle}));
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QScrollBar* v = form.SourceBox->verticalScrollBar();
@@ -221,18 +222,88 @@ TEST_F(DesktopTest, StatusBarUsesTheSystemsStatusBarFont)
     EXPECT_NE(form.font(), QApplication::font("QStatusBar"));  // so the window's font did not win
 }
 
-TEST(MessageBoxes, CarryTheProgramsNameAsTheirTitle)
+// The box Qt shows next, read and answered with `button` once it is up.
+struct NextBox {
+    QString title, text;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    explicit NextBox(QMessageBox::StandardButton button)
+    {
+        QTimer::singleShot(0, [this, button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                text = box->text();
+                if (box->defaultButton())
+                    defaultButton = box->standardButton(box->defaultButton());
+                box->button(button)->click();
+            }
+        });
+    }
+};
+
+TEST(MessageBoxes, CarryTheProgramsNameAndTheDefaultTheCoreAsksFor)
 {
     test::guiApp();
-    QString title;
-    QTimer::singleShot(0, [&] {
+    QtPrompts prompts(nullptr);
+    {
+        NextBox box(QMessageBox::Ok);
+        prompts.inform("Done.");
+        EXPECT_EQ(box.title, "Vorlane");
+        EXPECT_EQ(box.text, "Done.");
+    }
+    {
+        NextBox box(QMessageBox::No);
+        EXPECT_EQ(prompts.ask("Keep it?", Answer::Yes), Answer::No);
+        EXPECT_EQ(box.defaultButton, QMessageBox::Yes);
+    }
+    {
+        NextBox box(QMessageBox::Yes);
+        EXPECT_EQ(prompts.ask("Replace it?", Answer::No), Answer::Yes);
+        EXPECT_EQ(box.defaultButton, QMessageBox::No);
+    }
+    for (const auto& [button, answer] : {std::pair{QMessageBox::Save, CloseAnswer::Save},
+                                         std::pair{QMessageBox::Discard, CloseAnswer::Discard},
+                                         std::pair{QMessageBox::Cancel, CloseAnswer::Cancel}}) {
+        NextBox box(button);
+        EXPECT_EQ(prompts.askSaveChanges("Save it?"), answer);
+        EXPECT_EQ(box.defaultButton, QMessageBox::Save);
+    }
+}
+
+TEST(MessageBoxes, AFailedCommandShowsOneErrorAndTheWindowGoesOn)
+{
+    test::guiApp();
+    QTemporaryDir dir;
+    // The window with Qt's own boxes, as the program shows it.
+    TMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QString gone = QDir::toNativeSeparators(dir.filePath("gone.pak"));
+    int boxes = 0;
+    QString said;
+    // Every box that comes up is counted and closed, as long as the test runs.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
+            ++boxes;
+            said = box->text();
             box->accept();
         }
     });
-    showInformation(nullptr, "Done.");
-    EXPECT_EQ(title, "Vorlane");
+    watch.start(10);
+    // A file dropped on the window that has gone meanwhile: opened from an event, outside any
+    // handler of the core's caller.
+    form.openChosenFile(gone);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(said.contains(gone)) << said.toStdString();
+    // The window goes on: the next file opens.
+    QFile sky(dir.filePath("sky.raw"));
+    ASSERT_TRUE(sky.open(QIODevice::WriteOnly));
+    sky.write(QByteArray(196608, 7));
+    sky.close();
+    form.openChosenFile(sky.fileName());
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(form.WorkingBitmap().Width(), 256);
+    EXPECT_EQ(form.StatusBar1->panelText(), QDir::toNativeSeparators(sky.fileName()));
 }
 
 TEST(FileDialogFilters, PatternsFollowTheDialogsLetterCase)
@@ -274,37 +345,15 @@ TEST(FileDialogFilters, PatternsFollowTheDialogsLetterCase)
     EXPECT_FALSE(plain.join(' ').contains('['));
 }
 
-TEST(FileDialogNames, AnExistingFileThatOnlyLetterCaseTellsApartIsMeant)
-{
-    struct Case {
-        const char* name;
-        QStringList folder;
-        const char* meant;  // empty: none
-    };
-    const Case cases[] = {
-        {"UKLOGO.pak", {"UKLOGO.PAK", "other.pak"}, "UKLOGO.PAK"},
-        {"uklogo.pak", {"UKLOGO.PAK"}, "UKLOGO.PAK"},
-        {"UKLOGO.pak", {"UKLOGO.pak", "UKLOGO.PAK"}, ""},           // the name itself is there
-        {"UKLOGO.pak", {"uklogo.PAK", "UKLOGO.Pak"}, "UKLOGO.Pak"},  // the typed part kept first
-        {"Title.bmp", {"title.BMP", "TITLE.BMP"}, "TITLE.BMP"},      // else the first in name order
-        {"UKLOGO.pak", {"UKLOGO.PAK.bak", "UKLOGO"}, ""},
-        {"sky.raw", {}, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(sameNameButForCase(c.name, c.folder), QString(c.meant));
-    }
-}
-
 TEST_F(DesktopTest, TheSaveDialogAnswersABareNameWithTheGamesFileAndAsksFirst)
 {
     // The toolkit's own dialog, typed into as a user would.
     const QString game = write("UKLOGO.PAK", Bytes{'o', 'l', 'd'});
     ASSERT_TRUE(QDir(dir.path()).mkdir("uklogo"));  // a folder typed is still a folder
-    TSaveDialog& dialog = *form.SaveDialog;
-    dialog.OnExecute = nullptr;
+    TSaveDialog& dialog = form.SaveDialog;
     dialog.FilterIndex = imageKindInfo(ikLogoPak).filterIndex;
-    dialog.FileName = path("logo");
+    dialog.FileName = path("logo").toStdString();
+    QtPrompts prompts(&form);
     QString asked;
     auto typeAndAccept = [&](const QString& typed, bool replace) {
         QTimer::singleShot(0, [&, typed, replace] {
@@ -329,16 +378,15 @@ TEST_F(DesktopTest, TheSaveDialogAnswersABareNameWithTheGamesFileAndAsksFirst)
         });
     };
     typeAndAccept("UKLOGO", false);
-    EXPECT_FALSE(dialog.Execute());
+    EXPECT_FALSE(dialog.Execute(prompts));
     EXPECT_TRUE(asked.startsWith("UKLOGO.PAK")) << asked.toStdString();
 
     asked.clear();
     typeAndAccept("UKLOGO", true);
-    ASSERT_TRUE(dialog.Execute());
+    ASSERT_TRUE(dialog.Execute(prompts));
     EXPECT_TRUE(asked.startsWith("UKLOGO.PAK")) << asked.toStdString();
-    EXPECT_EQ(dialog.FileName, game);
+    EXPECT_EQ(dialog.FileName, game.toStdString());
     EXPECT_EQ(dialog.FilterIndex, imageKindInfo(ikLogoPak).filterIndex);
-    EXPECT_EQ(meantSaveName(path("uklogo"), dialog.FilterIndex, "BMP"), path("uklogo"));
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "app/Help.h"
 #include "app/Main.h"
 #include "app/application.h"
-#include "app/message_box.h"
+#include "tests/support/desktop_fakes.h"
 
 namespace vorlane::test {
 
@@ -28,13 +28,13 @@ struct AppFirst {
     AppFirst() { guiApp(); }
 };
 
-// The two windows as program start makes them, with the message boxes replaced so nothing
-// waits for a user.
+// The two windows as program start makes them, with a user who plays the test's answers, so
+// nothing waits for a person.
 struct Windows {
     Windows()
     {
         guiApp();
-        main = std::make_unique<TMainForm>();
+        main = std::make_unique<TMainForm>(&prompts);
         help = std::make_unique<TFormHelp>();
         MainForm = main.get();
         FormHelp = help.get();
@@ -50,6 +50,7 @@ struct Windows {
         (void)QTest::qWaitForWindowExposed(main.get());
     }
 
+    FakePrompts prompts;
     std::unique_ptr<TMainForm> main;
     std::unique_ptr<TFormHelp> help;
 };

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 
-#include "app/window_fit.h"
+#include "desktop/window_fit.h"
+#include "app/qt_geometry.h"
 #include "gui_test_support.h"
 
 namespace vorlane {
@@ -46,7 +46,8 @@ TEST_F(HelpFormTest, FirstShowingCentresOverTheMainWindowLaterOnesKeepItsPlace)
     // below it (the 800 x 600 offscreen screen).
     const QSize outer(344, 524);
     EXPECT_EQ(help.frameGeometry().size(), outer);
-    EXPECT_EQ(help.frameGeometry(), keepWithin(QRect(centreOver(mainOuter, outer), outer), available));
+    const Point at = centreOver(fromQt(mainOuter), fromQt(outer));
+    EXPECT_EQ(help.frameGeometry(), toQt(keepWithin(Rect{at.x, at.y, 344, 524}, fromQt(available))));
     EXPECT_TRUE(available.contains(help.frameGeometry()));
 
     help.move(40, 30);
@@ -103,36 +104,6 @@ TEST_F(HelpFormTest, AFrameThatArrivesAfterPlacingKeepsTheOuterRectangleOnTheScr
     frame.update(&window, QMargins(4, 27, 4, 4), available);
     EXPECT_EQ(window.pos(), resizedAt);
     EXPECT_EQ(window.size(), QSize(336, 400));
-}
-
-TEST(HelpText, HoldsEveryFactInItsPlace)
-{
-    const QStringList lines = helpText().split('\n');
-    const QString rule(52, '=');
-    ASSERT_GE(lines.size(), 3);
-    EXPECT_EQ(lines[0], rule);
-    EXPECT_TRUE(lines[1].startsWith(' ') && lines[1].trimmed() == "Vorlane v2.0");
-    EXPECT_EQ(lines[2], rule);
-    for (const char* line : {"Tomb Raider special screen files:", "(BMP files only). "})
-        EXPECT_TRUE(lines.contains(line)) << line;
-    const QString in(12, ' ');
-    for (const char* detail :
-         {"640x480, 8bits (256 colours)", "640x480, 24bits (888)", "512x256, 15+1bits (1555)", "256x256, 32bits (8888)",
-          "256x256, 24bits (888)", "Black background, with b&w alpha channel.", "Inside DATA folder.",
-          "Inside PIX folder.", "Inside SCREENS folder.", "Inside TRLE folder.", "Inside LOGO folder.",
-          "Inside GRAPHICS\\WADS folder.", "These can be handled with a Paint software.",
-          "These can be handled with Vorlane and", "modified with a Paint software.", "Must be able to wrap-around.",
-          "SkyGraphics.", "Level separator screens.", "Magenta background."})
-        EXPECT_TRUE(lines.filter(in + detail).size() >= 1) << detail;
-    for (const char* label : {"TR1:    ", "TR2:    ", "TR3:    ", "TR4:    ", "TR5:    ", "TRLE:  "})
-        EXPECT_EQ(lines.filter(QRegularExpression("^" + QRegularExpression::escape(label) + "\\S")).size(),
-                  1) << label;
-    // Two lines carry the logo size of the TRLE logos, one each for the BMP and the RAW file.
-    EXPECT_EQ(lines.filter("512x256, 15+1bits (1555)").size(), 5);
-    for (const QString& line : lines)
-        if (line.startsWith('=')) {
-            EXPECT_EQ(line, rule);
-        }
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <cstring>
 
-#include "app/window_fit.h"
+#include "desktop/window_fit.h"
+#include "app/qt_geometry.h"
 #include "gui_test_support.h"
+#include "tests/support/game_files.h"
 
 namespace vorlane {
 namespace {
@@ -61,7 +64,7 @@ TEST_F(MainFormTest, StartsLaidOutAndConfigured)
     EXPECT_EQ(form.btnOpen->nextInFocusChain(), form.btnSaveAs);
     EXPECT_EQ(form.SourceImage->cursor().shape(), Qt::CrossCursor);
     EXPECT_EQ(form.SourceBox->frameWidth(), 2);
-    EXPECT_FALSE(form.SourceImage->Picture().HasGraphic());
+    EXPECT_TRUE(form.WorkingBitmap().Empty());
     EXPECT_EQ(form.Gauge->Progress(), 0);
     EXPECT_TRUE(form.StatusBar1->panelText().isEmpty());
     EXPECT_TRUE(form.StatusBar1->isSizeGripEnabled());
@@ -73,25 +76,69 @@ TEST_F(MainFormTest, StartsLaidOutAndConfigured)
         unsigned options;
     };
     const DialogSetup dialogs[] = {
-        {"OpenDialog", form.OpenDialog.get(), "   --- Load Tomb Raider Special Image Files ---", ofFileMustExist},
-        {"SaveDialog", form.SaveDialog.get(), "   --- Save Tomb Raider Special Image Files ---",
+        {"OpenDialog", &form.OpenDialog, "   --- Load Tomb Raider Special Image Files ---", ofFileMustExist},
+        {"SaveDialog", &form.SaveDialog, "   --- Save Tomb Raider Special Image Files ---",
          ofOverwritePrompt | ofHideReadOnly | ofEnableSizing},
     };
     for (const DialogSetup& d : dialogs) {
         SCOPED_TRACE(d.name);
         EXPECT_EQ(d.dialog->Title, d.title);
         // The seven described entries as they stand, and entries of other kinds after them.
-        EXPECT_EQ(d.dialog->Filter, QString::fromStdString(filterString()));
-        EXPECT_TRUE(d.dialog->Filter.startsWith("TR Special Image Files|*.BMP;*.RAW;*.PAK;*.STR;*.PC"));
-        EXPECT_TRUE(d.dialog->Filter.contains(
-            "|Windows or OS/2 Bitmaps (*.bmp)|*.BMP|TRLE Logo Image (*.raw)|*.RAW|TRLE, TR4, TR5 Logo Image "
-            "(*.pak)|*.PAK|TR5 Screen Images (*.str)|*.STR|TRLE Font File (*.pc)|*.PC|TRLE Sky Graphics "
-            "(*.raw)|*.RAW"));
+        EXPECT_EQ(d.dialog->Filter, filterString());
+        EXPECT_TRUE(d.dialog->Filter.starts_with("TR Special Image Files|*.BMP;*.RAW;*.PAK;*.STR;*.PC"));
+        EXPECT_NE(d.dialog->Filter.find(
+                      "|Windows or OS/2 Bitmaps (*.bmp)|*.BMP|TRLE Logo Image (*.raw)|*.RAW|TRLE, TR4, TR5 Logo "
+                      "Image (*.pak)|*.PAK|TR5 Screen Images (*.str)|*.STR|TRLE Font File (*.pc)|*.PC|TRLE Sky "
+                      "Graphics (*.raw)|*.RAW"),
+                  std::string::npos);
         EXPECT_EQ(d.dialog->DefaultExt, "BMP");
         EXPECT_EQ(d.dialog->Options, d.options);
         EXPECT_EQ(d.dialog->FilterIndex, 1);
-        EXPECT_TRUE(d.dialog->FileName.isEmpty());
+        EXPECT_TRUE(d.dialog->FileName.empty());
     }
+}
+
+TEST_F(MainFormTest, TheButtonsAndKeysRunTheCommands)
+{
+    w.show();
+    // A click runs the Open command: its dialog is asked for, with its title.
+    QTest::mouseClick(form.btnOpen, Qt::LeftButton);
+    ASSERT_EQ(w.prompts.dialogs.size(), 1u);
+    EXPECT_EQ(w.prompts.dialogs[0].title, "   --- Load Tomb Raider Special Image Files ---");
+    // The window fits itself after a cancelled Open.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(form.frameGeometry(), toQt(fitAndCentre({256, 256}, fromQt(screen.size()), {366, 366},
+                                                      scrollBarExtent(form.SourceBox)))
+                                        .translated(screen.topLeft()));
+    // Save as, with nothing to save, says so.
+    QTest::mouseClick(form.btnSaveAs, Qt::LeftButton);
+    ASSERT_EQ(w.prompts.informations.size(), 1u);
+    EXPECT_NE(w.prompts.informations[0].find("no picture to save"), std::string::npos);
+}
+
+TEST_F(MainFormTest, ClosingWithAChangeNotSavedAsksFirst)
+{
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const std::vector<std::uint8_t>& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        return QDir::toNativeSeparators(file.fileName()).toStdString();
+    };
+    w.show();
+    w.prompts.choices.push_back({write("pack.str", test::screenStr(2))});
+    form.btnOpenClick();
+    w.prompts.choices.push_back({write("new.bmp", test::bmp24(640, 480, 3))});
+    form.commands().replaceScreen(0);
+    EXPECT_TRUE(form.StatusBar1->panelText().endsWith(" (changed, not saved)"));
+
+    w.prompts.closeAnswer = CloseAnswer::Cancel;
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(w.prompts.closeQuestions.size(), 1u);
+    w.prompts.closeAnswer = CloseAnswer::Discard;
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(MainFormTest, ScrollBoxFollowsTheEdgesAndTakesFocusOnResize)
@@ -149,7 +196,9 @@ TEST_F(MainFormTest, ResizeNRecenterFitsTheImageControlOnThePrimaryScreen)
         form.SourceImage->resize(image);
         form.move(3, 4);
         form.ResizeNRecenter();
-        EXPECT_EQ(form.frameGeometry(), fitAndCentre(image, screen.size(), QSize(366, 366), scrollBarExtent(form.SourceBox)).translated(screen.topLeft()));
+        EXPECT_EQ(form.frameGeometry(), toQt(fitAndCentre(fromQt(image), fromQt(screen.size()), {366, 366},
+                                                          scrollBarExtent(form.SourceBox)))
+                                            .translated(screen.topLeft()));
     }
 }
 
@@ -169,6 +218,7 @@ TEST_F(MainFormTest, ImageControlPaintsItsBitmapAtNaturalSize)
     std::memcpy(pixels.data(), top, 9);
     std::memcpy(pixels.data() + 12, bottom, 9);
     bitmap.Assign(3, 2, format, pixels);
+    form.document().pictureChanged();
     form.SourceImage->resize(10, 10);
 
     const QImage shown = form.SourceImage->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -198,6 +248,7 @@ TEST_F(MainFormTest, TallStripPaintsTheExposedRowsOnly)
         }
     }
     form.WorkingBitmap().Assign(width, height, format, std::move(pixels));
+    form.document().pictureChanged();
     form.SourceImage->resize(width, height);
 
     const QRect exposed(100, 47990, 50, 10);

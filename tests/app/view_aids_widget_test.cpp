@@ -9,18 +9,18 @@
 
 #include "image/kinds/screens.h"
 #include "image/files/load_save.h"
-#include "tests/commands/command_fixture.h"
+#include "tests/app/gui_fixture.h"
 
 namespace vorlane {
 namespace {
 
 using test::Bytes;
 
-class ViewAidsWidgetTest : public test::CommandTest {
+class ViewAidsWidgetTest : public test::GuiTest {
 protected:
     void SetUp() override
     {
-        test::CommandTest::SetUp();
+        test::GuiTest::SetUp();
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
@@ -81,13 +81,13 @@ TEST_F(ViewAidsWidgetTest, ZoomStepsWithTheKeysAndTheWheelAndEveryOpenStartsAtNa
     EXPECT_EQ(form.SourceImage->size(), QSize(256, 256));
 
     press(Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(form.SourceImage->Aids().zoomPercent, 200);
+    EXPECT_EQ(form.view().aids().zoomPercent, 200);
     EXPECT_EQ(form.SourceImage->size(), QSize(512, 512));
     press(Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_EQ(form.SourceImage->size(), QSize(768, 768));
     press(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(form.SourceImage->size(), QSize(512, 512));
-    EXPECT_TRUE(panel().startsWith("200 %")) << panel().toStdString();
+    EXPECT_TRUE(panel().endsWith("200 %")) << panel().toStdString();
     // Nearest neighbour: each pixel a sharp 2 x 2 square of its own colour.
     const QImage block = shownArea(QRect(20, 30, 2, 2));
     for (int i = 0; i < 4; ++i)
@@ -105,21 +105,21 @@ TEST_F(ViewAidsWidgetTest, ZoomStepsWithTheKeysAndTheWheelAndEveryOpenStartsAtNa
     QWheelEvent wheel(cursor, viewport->mapToGlobal(cursor), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &wheel);
-    EXPECT_EQ(form.SourceImage->Aids().zoomPercent, 400);
+    EXPECT_EQ(form.view().aids().zoomPercent, 400);
     EXPECT_EQ(form.SourceImage->pixelAt(form.SourceImage->mapFrom(viewport, cursor)), under);
     QWheelEvent back(cursor, viewport->mapToGlobal(cursor), QPoint(), QPoint(0, -240), Qt::NoButton,
                      Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &back);
-    EXPECT_EQ(form.SourceImage->Aids().zoomPercent, 200);
+    EXPECT_EQ(form.view().aids().zoomPercent, 200);
     // The steps end at 1600 %: Zoom in is then not offered.
     for (int i = 0; i < 5; ++i)
         press(Qt::Key_Plus, Qt::ControlModifier);
-    EXPECT_EQ(form.SourceImage->Aids().zoomPercent, 1600);
-    EXPECT_FALSE(form.AidControls->ZoomIn->isEnabled());
+    EXPECT_EQ(form.view().aids().zoomPercent, 1600);
+    EXPECT_FALSE(form.AidControls->action(ViewAction::ZoomIn)->isEnabled());
 
     // Open starts at 100 % and fits the window as it always did; Save as writes what was opened.
     open(sky);
-    EXPECT_EQ(form.SourceImage->Aids().zoomPercent, 100);
+    EXPECT_EQ(form.view().aids().zoomPercent, 100);
     EXPECT_EQ(form.SourceImage->size(), QSize(256, 256));
     EXPECT_EQ(form.frameGeometry(), fitted());
     press(Qt::Key_Plus, Qt::ControlModifier);
@@ -132,8 +132,8 @@ TEST_F(ViewAidsWidgetTest, TiledViewDrawsNineCopiesAndOpensOnTheMiddleOne)
 {
     open(write("sky.raw", test::skyRaw()));
     press(Qt::Key_T);
-    EXPECT_TRUE(form.SourceImage->Aids().tiled);
-    EXPECT_TRUE(form.AidControls->Tiled->isChecked());
+    EXPECT_TRUE(form.view().aids().tiled);
+    EXPECT_TRUE(form.AidControls->action(ViewAction::Tiled)->isChecked());
     EXPECT_EQ(form.SourceImage->size(), QSize(768, 768));
     // Centred on the middle copy.
     const QSize view = form.SourceBox->viewport()->size();
@@ -156,7 +156,7 @@ TEST_F(ViewAidsWidgetTest, GameTransparencyShowsTheKeyAlphaAndTheLogosRingOverAC
     const QRgb inside = shown(30, 1);
     EXPECT_EQ(shown(3, 1), pixel(3, 1));
     press(Qt::Key_A);
-    EXPECT_TRUE(form.AidControls->Transparency->isChecked());
+    EXPECT_TRUE(form.AidControls->action(ViewAction::Transparency)->isChecked());
     // Black is left out, magenta drawn; the ring (row 0, column 0) dimmed.
     const QRgb hidden = shown(3, 1);
     EXPECT_TRUE(hidden == kCheckerLight || hidden == kCheckerDark) << std::hex << hidden;
@@ -165,6 +165,7 @@ TEST_F(ViewAidsWidgetTest, GameTransparencyShowsTheKeyAlphaAndTheLogosRingOverAC
     EXPECT_EQ(shown(256, 100), dimmed(pixel(256, 100)));
     // With the TR5 key, magenta is left out instead.
     form.LogoKeyPanel->actionFor(LogoKey::Magenta)->trigger();
+    EXPECT_EQ(form.LogoKeyPanel->text(), "Key: magenta");
     EXPECT_EQ(shown(3, 1), pixel(3, 1));
     const QRgb magenta = shown(30, 1);
     EXPECT_TRUE(magenta == kCheckerLight || magenta == kCheckerDark);
@@ -174,13 +175,22 @@ TEST_F(ViewAidsWidgetTest, GameTransparencyShowsTheKeyAlphaAndTheLogosRingOverAC
     font[3] = 0;
     font[4 + 3] = 255;
     open(write("font.pc", font));
-    EXPECT_TRUE(form.AidControls->Transparency->isEnabled());
+    EXPECT_TRUE(form.AidControls->action(ViewAction::Transparency)->isEnabled());
     const QRgb gone = shown(0, 0);
     EXPECT_TRUE(gone == kCheckerLight || gone == kCheckerDark);
     EXPECT_EQ(shown(1, 0), pixel(1, 0));
+    // Soft alpha shows the cut a save as a logo makes: below 128 left out, the rest drawn.
+    TBitmap soft;
+    BitmapFormat quads;
+    soft.Assign(4, 1, quads, Bytes{9, 9, 9, 0, 9, 9, 9, 102, 9, 9, 9, 128, 9, 9, 9, 255});
+    open(write("soft.bmp", soft.SaveToBmpBytes()));
+    for (int x = 0; x < 4; ++x) {
+        const QRgb at = shown(x, 0);
+        EXPECT_EQ(at == kCheckerLight || at == kCheckerDark, x < 2) << "alpha of pixel " << x;
+    }
     // A sky has nothing the game leaves out.
     open(write("sky.raw", test::skyRaw()));
-    EXPECT_FALSE(form.AidControls->Transparency->isEnabled());
+    EXPECT_FALSE(form.AidControls->action(ViewAction::Transparency)->isEnabled());
     EXPECT_EQ(shown(0, 0), pixel(0, 0));
 }
 
@@ -191,9 +201,9 @@ TEST_F(ViewAidsWidgetTest, FontMaskShowsTheAlphaAsGrey)
     font[4 + 3] = 255;
     font[8 + 3] = 100;
     open(write("font.pc", font));
-    EXPECT_TRUE(form.AidControls->Mask->isEnabled());
+    EXPECT_TRUE(form.AidControls->action(ViewAction::Mask)->isEnabled());
     press(Qt::Key_M);
-    EXPECT_TRUE(form.AidControls->Mask->isChecked());
+    EXPECT_TRUE(form.AidControls->action(ViewAction::Mask)->isChecked());
     EXPECT_EQ(shown(0, 0), 0xFF000000u);
     EXPECT_EQ(shown(1, 0), 0xFFFFFFFFu);
     EXPECT_EQ(shown(2, 0), 0xFF646464u);
@@ -201,7 +211,7 @@ TEST_F(ViewAidsWidgetTest, FontMaskShowsTheAlphaAsGrey)
     EXPECT_EQ(shown(2, 0), pixel(2, 0));
     // A picture without alpha has no mask to show.
     open(write("sky.raw", test::skyRaw()));
-    EXPECT_FALSE(form.AidControls->Mask->isEnabled());
+    EXPECT_FALSE(form.AidControls->action(ViewAction::Mask)->isEnabled());
 }
 
 TEST_F(ViewAidsWidgetTest, PageKeysStepThroughTheScreensAndOneScreenIsSavedOnItsOwn)
@@ -209,13 +219,13 @@ TEST_F(ViewAidsWidgetTest, PageKeysStepThroughTheScreensAndOneScreenIsSavedOnIts
     const QString pack = write("pack.str", test::screenStr(5));
     open(pack);
     QScrollBar* v = form.SourceBox->verticalScrollBar();
-    EXPECT_TRUE(panel().startsWith("Screen 1 of 5")) << panel().toStdString();
+    EXPECT_TRUE(panel().contains("Screen 1 of 5")) << panel().toStdString();
     press(Qt::Key_PageDown);
     EXPECT_EQ(v->value(), 480);
-    EXPECT_TRUE(panel().startsWith("Screen 2 of 5")) << panel().toStdString();
+    EXPECT_TRUE(panel().contains("Screen 2 of 5")) << panel().toStdString();
     v->setValue(700);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(panel().startsWith("Screen 2 of 5"));
+    EXPECT_TRUE(panel().contains("Screen 2 of 5"));
     press(Qt::Key_PageUp);
     EXPECT_EQ(v->value(), 480);
     press(Qt::Key_PageUp);
@@ -230,7 +240,7 @@ TEST_F(ViewAidsWidgetTest, PageKeysStepThroughTheScreensAndOneScreenIsSavedOnIts
 
     // The screen under the cursor, from the context menu, through the Save-as writer.
     TBitmap strip;
-    decodeImage(ikScreenStr, test::readFile(pack), strip);
+    decodeImage(ikScreenStr, readFile(pack), strip);
     struct Case {
         const char* name;
         TImageKind kind;
@@ -241,32 +251,25 @@ TEST_F(ViewAidsWidgetTest, PageKeysStepThroughTheScreensAndOneScreenIsSavedOnIts
         SCOPED_TRACE(c.name);
         QAction* save = entry(menuAt(QPoint(10, 480 + 5)), "Save screen 2 as BMP or PNG...");
         ASSERT_NE(save, nullptr);
-        form.ScreenSaveDialog->OnExecute = [&](TFileDialog& d) {
-            savePresets << qMakePair(d.FileName, d.FilterIndex);
-            d.FileName = path(c.name);
-            return true;
-        };
+        w.prompts.choices.push_back({path(c.name).toStdString()});
         save->trigger();
-        EXPECT_EQ(savePresets.back().first, path("screen-02.bmp"));
+        EXPECT_EQ(w.prompts.dialogs.back().fileName, path("screen-02.bmp").toStdString());
         TBitmap screen = screenOf(strip, 1);
-        EXPECT_TRUE(test::readFile(path(c.name)) == encodeImage(c.kind, screen));
+        EXPECT_TRUE(readFile(path(c.name)) == encodeImage(c.kind, screen));
         EXPECT_EQ(form.Gauge->Progress(), 100);
     }
     // Any other extension writes nothing and says so.
-    form.ScreenSaveDialog->OnExecute = [&](TFileDialog& d) {
-        d.FileName = path("two.pak");
-        return true;
-    };
+    w.prompts.choices.push_back({path("two.pak").toStdString()});
     entry(menuAt(QPoint(10, 5)), "Save screen 1 as BMP or PNG...")->trigger();
     EXPECT_FALSE(QFileInfo::exists(path("two.pak")));
-    ASSERT_EQ(informations.size(), 1);
-    EXPECT_TRUE(informations[0].startsWith("Nothing was saved")) << informations[0].toStdString();
+    ASSERT_EQ(informations().size(), 1u);
+    EXPECT_TRUE(informations()[0].starts_with("Nothing was saved")) << informations()[0];
     // The pack itself is untouched.
     EXPECT_TRUE(test::packedRows(form.WorkingBitmap()) == test::screenStr(5));
 
     // Not a pack: the page keys scroll by a page as before.
     open(write("tall.bmp", test::bmp24(300, 2000, 7)));
-    EXPECT_FALSE(form.AidControls->NextScreen->isEnabled());
+    EXPECT_FALSE(form.AidControls->action(ViewAction::NextScreen)->isEnabled());
     press(Qt::Key_PageDown);
     EXPECT_EQ(v->value(), v->pageStep());
     EXPECT_FALSE(panel().contains("Screen"));
@@ -277,9 +280,9 @@ TEST_F(ViewAidsWidgetTest, ThePixelUnderTheCursorAndWhatTheFileIsShowInTheSecond
     EXPECT_FALSE(form.ViewPanel->isVisible()) << "one panel until a file is open";
     const QString pack = write("pack.str", test::screenStr(3));
     open(pack);
-    EXPECT_EQ(form.StatusBar1->panelText(), QDir::toNativeSeparators(pack)) << "the first panel keeps the path";
+    EXPECT_EQ(form.StatusBar1->panelText(), pack) << "the first panel keeps the path";
     EXPECT_TRUE(form.ViewPanel->isVisible());
-    EXPECT_EQ(panel(), "Screen 1 of 3  |  screen STR, 640 x 1440, 15-bit, 1843200 bytes, 3 screens");
+    EXPECT_EQ(panel(), "screen STR, 640 x 1440, 15-bit, 1843200 bytes, 3 screens  |  Screen 1 of 3");
     EXPECT_TRUE(form.ViewPanel->OnToolTip().contains("kind=screen-str width=640 height=1440 depth=15 screens=3"));
     for (const QLabel* label : form.StatusBar1->findChildren<QLabel*>()) {
         if (label != form.ViewPanel && label->text() == form.StatusBar1->panelText()) {
@@ -291,11 +294,32 @@ TEST_F(ViewAidsWidgetTest, ThePixelUnderTheCursorAndWhatTheFileIsShowInTheSecond
     QCoreApplication::processEvents();
     const std::optional<std::string> readout = pixelReadout(form.WorkingBitmap(), 7, 2);
     ASSERT_TRUE(readout);
-    EXPECT_EQ(panel(), "Screen 1 of 3  |  " + QString::fromStdString(*readout));
+    EXPECT_EQ(panel(), QString::fromStdString(*readout) + "  |  Screen 1 of 3");
     EXPECT_TRUE(panel().contains("x 7, y 2: 0x")) << panel().toStdString();
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(form.SourceImage, &leave);
-    EXPECT_TRUE(panel().endsWith("3 screens"));
+    EXPECT_TRUE(panel().startsWith("screen STR"));
+}
+
+TEST_F(ViewAidsWidgetTest, InANarrowWindowThePixelAndTheFactsComeBeforeTheFolders)
+{
+    // A font that ends early, in a folder with a long name, in the narrowest window.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("a folder with a rather long name/and another one"));
+    const QString font = write("a folder with a rather long name/and another one/short.pc", noise(100000, 3));
+    open(font);
+    form.resize(1, 1);
+    QCoreApplication::processEvents();
+    const QLabel* path = form.StatusBar1->panel();
+    // The file's name stays, the folders give way; the whole text is in the tooltip.
+    EXPECT_TRUE(path->text().startsWith(QString(QChar(0x2026)) + QDir::separator() + "short.pc")) << path->text().toStdString();
+    EXPECT_TRUE(path->toolTip().endsWith("the rest is black")) << path->toolTip().toStdString();
+    // What the file is shows whole beside it.
+    EXPECT_EQ(form.ViewPanel->text(), form.ViewPanel->panelText());
+    // And so does the pixel under the pointer, its alpha included.
+    QTest::mouseMove(form.SourceImage, QPoint(7, 2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.ViewPanel->panelText().contains(", a ")) << panel().toStdString();
+    EXPECT_EQ(form.ViewPanel->text(), form.ViewPanel->panelText());
 }
 
 TEST_F(ViewAidsWidgetTest, TheContextMenuListsEveryAidWithItsKeyCheckedWhenOn)
@@ -328,7 +352,7 @@ TEST_F(ViewAidsWidgetTest, TheContextMenuListsEveryAidWithItsKeyCheckedWhenOn)
     // Chosen from the menu, an aid is on and checked the next time.
     entry(actions, "Game transparency")->trigger();
     entry(menuAt(QPoint(5, 5)), "400 %")->trigger();
-    EXPECT_EQ(form.SourceImage->Aids().zoomPercent, 400);
+    EXPECT_EQ(form.view().aids().zoomPercent, 400);
     actions = menuAt(QPoint(5, 5));
     EXPECT_TRUE(entry(actions, "Game transparency")->isChecked());
     EXPECT_TRUE(entry(actions, "400 %")->isChecked());
@@ -353,7 +377,7 @@ TEST_F(ViewAidsWidgetTest, AidsChangeTheDrawingOnlyAndSaveAsWritesWhatWasOpened)
     press(Qt::Key_Plus, Qt::ControlModifier);
     form.SourceImage->grab();
     save(path("again.pc"));
-    EXPECT_TRUE(test::readFile(path("again.pc")) == font);
+    EXPECT_TRUE(readFile(path("again.pc")) == font);
     EXPECT_TRUE(test::packedRows(form.WorkingBitmap()) == font);
 }
 

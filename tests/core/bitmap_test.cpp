@@ -308,10 +308,7 @@ TEST(Bitmap, SameDepthChangesNoByte)
     for (TBitDepth d : {bd15Bit, bd32Bit}) {
         TBitmap b = makeBitmap(2, 1, d);
         std::memset(b.ScanRow(0), 0xFF, std::size_t(BytesPerPixel(d)) * 2);  // bit 15 and the fourth byte set
-        int changes = 0;
-        b.OnChange = [&] { ++changes; };
         b.SetBitDepth(d);
-        EXPECT_EQ(changes, 0);
         EXPECT_EQ(rowBytes(b, 0, BytesPerPixel(d) * 2), std::vector<std::uint8_t>(BytesPerPixel(d) * 2, 0xFF));
     }
 }

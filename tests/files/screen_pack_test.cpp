@@ -91,12 +91,9 @@ TEST_F(ScreenPackTest, BothReplacesChangeOnlyTheirScreen)
         EXPECT_TRUE(test::readFile(packPath()) == expected);
 
         TBitmap strip = decoded(ikScreenStr, pack_);
-        int changes = 0;
-        strip.OnChange = [&] { ++changes; };
         TBitmap again = picture();
         replaceStripScreen(strip, number, again, "pack.str", "new.bmp");
         EXPECT_TRUE(rowsOf(strip) == expected);
-        EXPECT_EQ(changes, 1) << "the view is told";
     }
 }
 

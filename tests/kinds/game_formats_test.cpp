@@ -312,8 +312,6 @@ TEST(GameFormats, FailedDecodeLeavesTheBitmapAlone)
     TBitmap bitmap;
     decodeImage(ikSkyRaw, noise(196608, 7), bitmap);
     const Bytes before = packed(bitmap);
-    int changes = 0;
-    bitmap.OnChange = [&] { ++changes; };
 
     Bytes good = pakFile(393216, test::zlibStream(gradient(393216)));
     struct Case {
@@ -330,7 +328,6 @@ TEST(GameFormats, FailedDecodeLeavesTheBitmapAlone)
     };
     for (const Case& c : cases) {
         EXPECT_THROW(decodeImage(c.kind, c.file, bitmap), Exception) << imageKindInfo(c.kind).name;
-        EXPECT_EQ(changes, 0);
         EXPECT_EQ(bitmap.BitDepth(), bd24Bit);
         EXPECT_EQ(packed(bitmap), before);
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/view_aids.h"
+#include "desktop/view_aids.h"
 
 namespace vorlane {
 namespace {
@@ -268,18 +268,22 @@ TEST(ViewAidsTest, RowsAreDrawnWithTheirHiddenPixelsMaskAndRing)
     ViewAids on;
     on.transparency = true;
     // Which rules an image gets.
-    EXPECT_EQ(showRules(on, 512, 256, LogoKey::Magenta, false).hidden, HiddenBy::LogoKey);
-    EXPECT_TRUE(showRules(on, 512, 256, LogoKey::None, false).ring);
-    EXPECT_EQ(showRules(on, 512, 256, LogoKey::None, false).hidden, HiddenBy::Nothing);
-    EXPECT_EQ(showRules(on, 256, 256, std::nullopt, true).hidden, HiddenBy::Alpha);
-    EXPECT_EQ(showRules(on, 256, 256, std::nullopt, false).hidden, HiddenBy::Nothing) << "a sky";
-    EXPECT_FALSE(showRules(ViewAids{}, 512, 256, LogoKey::Black, false).ring) << "transparency off";
+    EXPECT_EQ(showRules(on, 512, 256, LogoKey::Magenta, false, false).hidden, HiddenBy::LogoKey);
+    EXPECT_TRUE(showRules(on, 512, 256, LogoKey::None, false, false).ring);
+    EXPECT_EQ(showRules(on, 512, 256, LogoKey::None, false, false).hidden, HiddenBy::Nothing);
+    EXPECT_EQ(showRules(on, 256, 256, std::nullopt, true, false).hidden, HiddenBy::Alpha);
+    EXPECT_EQ(showRules(on, 256, 256, std::nullopt, false, false).hidden, HiddenBy::Nothing) << "a sky";
+    // A font's alpha hides only 0, where the game draws nothing; soft alpha is cut where a save as a
+    // logo will cut it.
+    EXPECT_EQ(showRules(on, 256, 256, std::nullopt, true, true).alphaCut, 1);
+    EXPECT_EQ(showRules(on, 512, 256, std::nullopt, true, false).alphaCut, 128);
+    EXPECT_FALSE(showRules(ViewAids{}, 512, 256, LogoKey::Black, false, false).ring) << "transparency off";
     ViewAids mask;
     mask.mask = true;
-    EXPECT_TRUE(showRules(mask, 256, 256, std::nullopt, true).mask);
-    EXPECT_FALSE(showRules(mask, 256, 256, std::nullopt, false).mask) << "no alpha to show";
-    EXPECT_EQ(showRules(ViewAids{400}, 1, 1, std::nullopt, false).checkerCell, 2);
-    EXPECT_EQ(showRules(ViewAids{1600}, 1, 1, std::nullopt, false).checkerCell, 1);
+    EXPECT_TRUE(showRules(mask, 256, 256, std::nullopt, true, false).mask);
+    EXPECT_FALSE(showRules(mask, 256, 256, std::nullopt, false, false).mask) << "no alpha to show";
+    EXPECT_EQ(showRules(ViewAids{400}, 1, 1, std::nullopt, false, false).checkerCell, 2);
+    EXPECT_EQ(showRules(ViewAids{1600}, 1, 1, std::nullopt, false, false).checkerCell, 1);
 
     const std::uint32_t black = 0xFF000000u;
     const std::uint32_t magenta = 0xFFFF00FFu;
@@ -303,6 +307,8 @@ TEST(ViewAidsTest, RowsAreDrawnWithTheirHiddenPixelsMaskAndRing)
     ShowRules alpha;
     alpha.hidden = HiddenBy::Alpha;
     alpha.checkerCell = 2;
+    ShowRules cutAtHalf = alpha;
+    cutAtHalf.alphaCut = 128;
     ShowRules greyMask;
     greyMask.mask = true;
     ShowRules maskAndAlpha = alpha;
@@ -315,6 +321,7 @@ TEST(ViewAidsTest, RowsAreDrawnWithTheirHiddenPixelsMaskAndRing)
         {"ring dimmed, hidden or not", ring, 0, {black, teal, teal}, {}, {dimmed(L), dimmed(teal), dimmed(teal)}},
         {"inside the ring", ring, 1, {black, teal, teal}, {}, {dimmed(D), teal, teal}},
         {"alpha 0 hidden", alpha, 0, {teal, teal, teal, teal}, {0, 255, 1, 0}, {L, teal, teal, D}},
+        {"soft alpha cut at half", cutAtHalf, 0, {teal, teal, teal, teal}, {0, 127, 128, 255}, {L, L, teal, teal}},
         {"mask", greyMask, 0, {teal, teal, teal}, {0, 128, 255}, {black, 0xFF808080u, 0xFFFFFFFFu}},
         {"mask over the checkerboard", maskAndAlpha, 2, {teal, teal}, {0, 7}, {D, 0xFF070707u}},
     };

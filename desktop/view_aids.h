@@ -11,6 +11,7 @@
 #include "image/core/bitmap.h"
 #include "image/kinds/logo_key.h"
 #include "image/kinds/registry.h"
+#include "image/kinds/screens.h"
 
 namespace vorlane {
 
@@ -70,9 +71,6 @@ std::int64_t anchoredScroll(const ViewAxis& before, const ViewAxis& after, std::
 // The scroll offset that centres the middle copy of a tiled view in a viewport of `viewport`.
 std::int64_t middleCopyScroll(const ViewAxis& tiled, std::int64_t viewport);
 
-// Whether the image's size is that of a screen pack (640 wide, a whole number of 640 x 480 screens).
-bool isScreenStrip(int width, int height);
-
 // A screen of a pack, counted from 1.
 struct ScreenPlace {
     int number = 0;
@@ -116,12 +114,16 @@ struct ShowRules {
     bool mask = false;            // the alpha as grey
     bool ring = false;            // the logo's ring dimmed
     int checkerCell = 8;          // image pixels to one square of the checkerboard
+    int alphaCut = 1;             // with HiddenBy::Alpha, alpha below this is hidden
 };
 
 // The rules for an image shown with `aids`: `logoKey` is the key it carries as a logo (none: no
-// logo), `alphaMeans` whether its fourth byte is alpha the game or a paint program uses. A logo
-// hides its key colour and dims its ring; an image with alpha hides alpha 0; the mask needs alpha.
-ShowRules showRules(const ViewAids& aids, int width, int height, std::optional<LogoKey> logoKey, bool alphaMeans);
+// logo), `alphaMeans` whether its fourth byte is alpha the game or a paint program uses, and
+// `gameAlpha` whether it is the game's own (a font's). A logo hides its key colour and dims its
+// ring; a font hides alpha 0, where the game draws nothing; any other image with alpha hides
+// alpha below 128, the cut a save as a logo makes; the mask needs alpha.
+ShowRules showRules(const ViewAids& aids, int width, int height, std::optional<LogoKey> logoKey, bool alphaMeans,
+                    bool gameAlpha);
 
 // The squares of the checkerboard under hidden pixels.
 inline constexpr std::uint32_t kCheckerLight = 0xFFC8C8C8u;

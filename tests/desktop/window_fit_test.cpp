@@ -1,22 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <QWidget>
-
-#include "app/window_fit.h"
+#include "desktop/window_fit.h"
 
 namespace vorlane {
 namespace {
 
 struct FitCase {
     const char* name;
-    QSize image;
-    QSize screen;
-    QRect expected;  // outer rectangle: left, top, width, height
+    Size image;
+    Size screen;
+    Rect expected;  // outer rectangle: left, top, width, height
 };
 
 TEST(WindowFit, FitsCapsAndCentres)
 {
-    const QSize minimum(366, 366);
+    const Size minimum{366, 366};
     const int scrollBar = 17;
     const FitCase cases[] = {
         {"small image takes the minimum size", {256, 256}, {1024, 768}, {329, 201, 366, 366}},
@@ -44,10 +42,23 @@ TEST(WindowFit, FitsCapsAndCentres)
     }
 }
 
+TEST(WindowFit, ResizeNRecenterCentresOnTheScreenAndKeepsClearOfItsPanels)
+{
+    const Size minimum{366, 366};
+    // A primary screen to the right of another, a 60-pixel panel along its top.
+    const Rect screen{1280, 0, 1024, 768};
+    const Rect available{1280, 60, 1024, 708};
+    EXPECT_EQ(resizeNRecenter({640, 480}, screen, available, minimum, 17), (Rect{1280 + 178, 100, 668, 567}));
+    // Centred, the window would slip under the panel: it moves down just enough.
+    EXPECT_EQ(resizeNRecenter({640, 4800}, screen, available, minimum, 17), (Rect{1280 + 169, 60, 685, 691}));
+    // Nothing known of the panels: centred on the whole screen.
+    EXPECT_EQ(resizeNRecenter({640, 4800}, screen, Rect{}, minimum, 17), (Rect{1280 + 169, 38, 685, 691}));
+}
+
 TEST(WindowFit, RequestIsImagePlusFrameBelowTheCap)
 {
-    EXPECT_EQ(fitRequest(256, 256, 1024, 768, 17), QSize(284, 343));
-    EXPECT_EQ(fitRequest(640, 4800, 1024, 768, 0), QSize(668, 691));
+    EXPECT_EQ(fitRequest(256, 256, 1024, 768, 17), (Size{284, 343}));
+    EXPECT_EQ(fitRequest(640, 4800, 1024, 768, 0), (Size{668, 691}));
 }
 
 TEST(WindowFit, CentredEdgeTruncatesTowardZero)
@@ -58,43 +69,43 @@ TEST(WindowFit, CentredEdgeTruncatesTowardZero)
 
 TEST(WindowFit, HelpWindowCentresOverItsOwnerAndStaysOnScreen)
 {
-    const QSize help(344, 524);
-    EXPECT_EQ(centreOver(QRect(247, 176, 366, 366), help), QPoint(258, 97));
-    EXPECT_EQ(centreOver(QRect(0, 0, 366, 366), help), QPoint(11, 0));  // top -79 becomes 0
-    EXPECT_EQ(centreOver(QRect(-200, 50, 366, 366), help), QPoint(0, 0));
+    const Size help{344, 524};
+    EXPECT_EQ(centreOver(Rect{247, 176, 366, 366}, help), (Point{258, 97}));
+    EXPECT_EQ(centreOver(Rect{0, 0, 366, 366}, help), (Point{11, 0}));  // top -79 becomes 0
+    EXPECT_EQ(centreOver(Rect{-200, 50, 366, 366}, help), (Point{0, 0}));
 }
 
 TEST(WindowFit, KeepWithinMovesAsLittleAsItTakes)
 {
-    const QRect available(0, 30, 800, 570);  // a 30-pixel panel on top
-    EXPECT_EQ(keepWithin(QRect(100, 100, 300, 300), available), QRect(100, 100, 300, 300));
-    EXPECT_EQ(keepWithin(QRect(258, 98, 344, 522), QRect(0, 0, 800, 600)), QRect(258, 78, 344, 522));
-    EXPECT_EQ(keepWithin(QRect(-20, 10, 300, 300), available), QRect(0, 30, 300, 300));
-    EXPECT_EQ(keepWithin(QRect(700, 500, 300, 300), available), QRect(500, 300, 300, 300));
+    const Rect available{0, 30, 800, 570};  // a 30-pixel panel on top
+    EXPECT_EQ(keepWithin(Rect{100, 100, 300, 300}, available), (Rect{100, 100, 300, 300}));
+    EXPECT_EQ(keepWithin(Rect{258, 98, 344, 522}, Rect{0, 0, 800, 600}), (Rect{258, 78, 344, 522}));
+    EXPECT_EQ(keepWithin(Rect{-20, 10, 300, 300}, available), (Rect{0, 30, 300, 300}));
+    EXPECT_EQ(keepWithin(Rect{700, 500, 300, 300}, available), (Rect{500, 300, 300, 300}));
     // Larger than the area: the caption's corner stays on it.
-    EXPECT_EQ(keepWithin(QRect(-32, -83, 366, 900), available), QRect(0, 30, 366, 900));
-    EXPECT_EQ(keepWithin(QRect(5, 6, 7, 8), QRect()), QRect(5, 6, 7, 8));  // no area known
+    EXPECT_EQ(keepWithin(Rect{-32, -83, 366, 900}, available), (Rect{0, 30, 366, 900}));
+    EXPECT_EQ(keepWithin(Rect{5, 6, 7, 8}, Rect{}), (Rect{5, 6, 7, 8}));  // no area known
 }
 
 TEST(WindowFit, OnlyPlausibleFramesAreTaken)
 {
-    const QMargins openbox(1, 20, 1, 5);
-    const QMargins themed(4, 27, 4, 4);
+    const Margins openbox{1, 20, 1, 5};
+    const Margins themed{4, 27, 4, 4};
     struct Report {
         const char* what;
-        QMargins reported;
-        QMargins taken;
+        Margins reported;
+        Margins taken;
     };
     // A window's reports from before it is mapped to a change of theme, in order.
     const Report sequence[] = {
-        {"before the window manager frames it", QMargins(), QMargins()},
+        {"before the window manager frames it", Margins{}, Margins{}},
         {"the frame arrives late", openbox, openbox},
-        {"nothing reported for a moment", QMargins(), openbox},
-        {"reparenting: a negative side", QMargins(-365, -365, 0, 0), openbox},
-        {"reparenting: most of a window", QMargins(1, 389, 1, 5), openbox},
+        {"nothing reported for a moment", Margins{}, openbox},
+        {"reparenting: a negative side", Margins{-365, -365, 0, 0}, openbox},
+        {"reparenting: most of a window", Margins{1, 389, 1, 5}, openbox},
         {"a new theme", themed, themed},
     };
-    QMargins taken;
+    Margins taken;
     for (const Report& r : sequence) {
         SCOPED_TRACE(r.what);
         taken = trustedFrame(r.reported, taken);
@@ -104,27 +115,27 @@ TEST(WindowFit, OnlyPlausibleFramesAreTaken)
 
 TEST(WindowFit, LimitsFollowTheFrameAndNeverTheirOwnPast)
 {
-    const QSize mainMinimum(366, 366);
-    const QSize unbounded(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const Size mainMinimum{366, 366};
+    const Size unbounded{kUnbounded, kUnbounded};
     // The frames one run reports: none, late, changed, a bogus one filtered, then none again.
-    const QMargins reports[] = {QMargins(), QMargins(1, 20, 1, 5), QMargins(4, 27, 4, 4), QMargins(-365, -365, 0, 0),
-                                QMargins(0, 0, 0, 0)};
-    QMargins frame;
-    for (const QMargins& report : reports) {
+    const Margins reports[] = {Margins{}, Margins{1, 20, 1, 5}, Margins{4, 27, 4, 4}, Margins{-365, -365, 0, 0},
+                                Margins{0, 0, 0, 0}};
+    Margins frame;
+    for (const Margins& report : reports) {
         frame = trustedFrame(report, frame);
         const ClientLimits limits = clientLimits(mainMinimum, unbounded, frame);
         // The outer minimum is kept exactly whatever came before: nothing ratchets.
-        EXPECT_EQ(limits.minimum + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()), mainMinimum);
+        EXPECT_EQ((Size{limits.minimum.width + frame.left + frame.right, limits.minimum.height + frame.top + frame.bottom}), mainMinimum);
         EXPECT_EQ(limits.maximum, unbounded);
     }
-    EXPECT_EQ(clientLimits(mainMinimum, unbounded, QMargins(4, 27, 4, 4)).minimum, QSize(358, 335));
+    EXPECT_EQ(clientLimits(mainMinimum, unbounded, Margins{4, 27, 4, 4}).minimum, (Size{358, 335}));
 
     // The help window: fixed width, height up to an 800 x 600 screen's.
-    const ClientLimits help = clientLimits(QSize(344, 300), QSize(344, 600), QMargins(1, 20, 1, 5));
-    EXPECT_EQ(help.minimum, QSize(342, 275));
-    EXPECT_EQ(help.maximum, QSize(342, 575));
+    const ClientLimits help = clientLimits(Size{344, 300}, Size{344, 600}, Margins{1, 20, 1, 5});
+    EXPECT_EQ(help.minimum, (Size{342, 275}));
+    EXPECT_EQ(help.maximum, (Size{342, 575}));
     // A screen lower than the minimum: the maximum never goes below it.
-    EXPECT_EQ(clientLimits(QSize(344, 300), QSize(344, 200), QMargins(1, 20, 1, 5)).maximum, QSize(342, 275));
+    EXPECT_EQ(clientLimits(Size{344, 300}, Size{344, 200}, Margins{1, 20, 1, 5}).maximum, (Size{342, 275}));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/view_aids.h"
+#include "desktop/view_aids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/kinds/rules.h"
+#include "image/kinds/screens.h"
 
 namespace vorlane {
 
@@ -133,11 +134,6 @@ std::int64_t middleCopyScroll(const ViewAxis& tiled, std::int64_t viewport)
     return tile * (tiled.tiles / 2) + floorDiv(tile - viewport, 2);
 }
 
-bool isScreenStrip(int width, int height)
-{
-    return width > 0 && height > 0 && !sizeMismatch(ikScreenStr, width, height);
-}
-
 std::optional<ScreenPlace> screenAt(int row, int height)
 {
     const int screen = imageKindInfo(ikScreenStr).heightStep;
@@ -245,7 +241,8 @@ bool inLogoRing(int x, int y)
     return hx == 0 || hx == half - 1 || hy == 0 || hy == half - 1;
 }
 
-ShowRules showRules(const ViewAids& aids, int width, int height, std::optional<LogoKey> logoKey, bool alphaMeans)
+ShowRules showRules(const ViewAids& aids, int width, int height, std::optional<LogoKey> logoKey, bool alphaMeans,
+                    bool gameAlpha)
 {
     ShowRules rules;
     // Checkerboard squares of about 8 view pixels at every zoom.
@@ -262,6 +259,9 @@ ShowRules showRules(const ViewAids& aids, int width, int height, std::optional<L
         }
     } else if (alphaMeans) {
         rules.hidden = HiddenBy::Alpha;
+        // The game draws a font wherever its alpha is not 0; any other picture becomes a logo or a
+        // screen cut at half, as a save will cut it.
+        rules.alphaCut = gameAlpha ? 1 : kLogoAlphaCut;
     }
     return rules;
 }
@@ -283,7 +283,7 @@ void showRow(const ShowRules& rules, int y, std::span<std::uint32_t> colours, co
         if (rules.hidden == HiddenBy::LogoKey)
             hidden = keyAlpha(KeyPixel{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16)}, rules.key) == 0;
         else if (rules.hidden == HiddenBy::Alpha)
-            hidden = a == 0;
+            hidden = a < rules.alphaCut;
         if (rules.mask)
             c = 0xFF000000u | (std::uint32_t{a} * 0x010101u);
         if (hidden)

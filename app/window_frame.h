@@ -1,4 +1,5 @@
-// The window-fitting arithmetic of the two windows, kept free of widgets so it can be tested alone.
+// A top-level window's frame as the window manager gives it, late or changing, and the size
+// limits and places the program sets around it; the arithmetic is the core's (desktop/window_fit).
 #pragma once
 
 #include <QMargins>
@@ -8,51 +9,12 @@
 
 #include <functional>
 
+#include "desktop/window_fit.h"
+
 class QTimer;
 class QWidget;
 
 namespace vorlane {
-
-// Outer size the main window asks for around an image control of imageWidth x imageHeight on a
-// screen of screenWidth x screenHeight: the image plus the frame, the scroll box's margins and
-// border, capped at nine tenths of the screen. A capped side gets a scroll bar, so the other side
-// leaves room for it (still within its cap): `scrollBarExtent` is a scroll bar's thickness.
-QSize fitRequest(int imageWidth, int imageHeight, int screenWidth, int screenHeight, int scrollBarExtent);
-
-// Edge that centres a window extent on a screen extent; the division truncates toward zero.
-int centredEdge(int screenExtent, int windowExtent);
-
-// The whole fitting rule as the main window applies it: the request, then the minimum outer
-// size, then centring on the whole screen. Returns the outer rectangle.
-QRect fitAndCentre(QSize image, QSize screen, QSize minimumOuter, int scrollBarExtent);
-
-// Where a window of outer size `outer` goes to be centred over `owner` (outer rectangle); a
-// negative coordinate becomes 0.
-QPoint centreOver(const QRect& owner, QSize outer);
-
-// The outer rectangle moved, as little as it takes, so that it lies within `available` (the
-// screen less its panels). A window larger than the area keeps its top-left corner, with the
-// caption, inside it.
-QRect keepWithin(const QRect& outer, const QRect& available);
-
-// Frames as window managers report them: nothing before the window is first mapped, then the
-// real frame, which may change later (a new theme), and for a moment while the window is
-// reparented sometimes margins that cannot be a frame (negative, or most of a window). A
-// reported frame is taken only when each side is plausible and it is not empty (an empty one
-// is what a window reports before it is framed); otherwise the last one taken stays.
-QMargins trustedFrame(const QMargins& reported, const QMargins& lastTrusted);
-inline constexpr int kLargestFrameSide = 100;  // a caption with its border, in pixels
-
-// Size limits of a top-level window's client area, from its outer limits and its frame. They
-// depend on those alone, never on the limits the window has now, so a frame that arrives late
-// or changes cannot ratchet them. QWIDGETSIZE_MAX leaves a side unbounded; a bounded maximum
-// never goes below the minimum.
-struct ClientLimits {
-    QSize minimum;
-    QSize maximum;
-    bool operator==(const ClientLimits&) const = default;
-};
-ClientLimits clientLimits(QSize minimumOuter, QSize maximumOuter, const QMargins& frame);
 
 // The frame of a top-level window as the window system reports it now (zero before it is
 // first shown, and where no window manager runs).

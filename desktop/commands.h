@@ -1,0 +1,72 @@
+// The desktop program's commands, free of any toolkit: Open (from the dialog or a name handed in
+// from outside), Save as, one screen of a pack saved or replaced, the logo key chosen, and the
+// question before closing. Each entry point runs to its end, asks the user through the front
+// end's prompts, tells the window what changed, and shows its own failure as the program's error
+// message: no exception leaves it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "image/kinds/logo_key.h"
+#include "image/kinds/registry.h"
+#include "desktop/document.h"
+#include "desktop/file_dialogs.h"
+#include "desktop/prompts.h"
+#include "desktop/view_controller.h"
+
+namespace vorlane {
+
+class DesktopCommands {
+public:
+    DesktopCommands(Document& document, ViewController& view, UserPrompts& prompts, WindowSink& window);
+
+    // The main window's two dialogs, and those of the one-screen commands.
+    TOpenDialog OpenDialog;
+    TSaveDialog SaveDialog;
+    TSaveDialog ScreenSaveDialog;
+    TOpenDialog ScreenPictureDialog;
+
+    // Configures the dialogs as the main window's creation does: titles, the filter list, the
+    // default extension and the open dialog's options, in that order.
+    void FormCreate();
+
+    // The Open command: presets and runs the open dialog, then opens the file chosen; a cancelled
+    // dialog still shows the current file and fits the window.
+    void open();
+    // Opens a file chosen outside the Open dialog (named at start, dropped on the window) exactly
+    // as if it had been chosen in it.
+    void openFile(const std::string& name);
+    // The Save-as command; true when the picture was written.
+    bool saveAs();
+    // Saves screen `index` (from 0) of the pack shown on its own, as BMP or PNG.
+    void saveScreen(int index);
+    // Puts a 640 x 480 picture the user chooses in place of screen `index` (from 0) of the pack
+    // shown, in the pack's colours; Save as then writes the whole pack.
+    void replaceScreen(int index);
+    // The user chose a key in the logo key's menu (none: each logo takes its name's key).
+    void chooseLogoKey(std::optional<LogoKey> key);
+    // Whether the window may close now: while a change Vorlane made is not saved, asks Save,
+    // Discard or Cancel, and Save runs Save as.
+    bool mayClose();
+
+private:
+    template <typename Step>
+    bool guarded(Step&& step);
+
+    void openChosen(const std::string& name);
+    void runLoader(TImageKind kind);
+    bool runWriter(TImageKind kind);
+    void writeFont(const std::string& target, const KindCommand& steps);
+    std::optional<std::uint64_t> lastOpenedLength() const;
+    ProgressCallback gauge(const KindCommand& steps);
+    void savedAs(TImageKind kind, const std::string& path, LogoKey key);
+
+    Document& document_;
+    ViewController& view_;
+    UserPrompts& prompts_;
+    WindowSink& window_;
+};
+
+} // namespace vorlane

@@ -1,0 +1,62 @@
+// The two small interfaces between the desktop core and a front end: what a command asks of the
+// user, and what it tells the window. Each front end implements both with its own dialogs, message
+// boxes and widgets; the tests implement them with fakes.
+#pragma once
+
+#include <string>
+
+namespace vorlane {
+
+class TFileDialog;
+
+enum class Answer { Yes, No };
+enum class CloseAnswer { Save, Discard, Cancel };
+
+// What a command asks of the user. Every call is modal: it returns once the user has answered.
+class UserPrompts {
+public:
+    virtual ~UserPrompts() = default;
+
+    // Shows the system's open or save dialog as `dialog` describes it (title, filter list, selected
+    // entry, preset name, options). True when the user confirmed a name: then `dialog.FileName`
+    // holds it as chosen or typed (a typed bare name with the chosen entry's extension where the
+    // dialog adds one) and `dialog.FilterIndex` the entry last selected. On cancel nothing changes.
+    virtual bool chooseFile(TFileDialog& dialog) = 0;
+    // An information box with a single OK button.
+    virtual void inform(const std::string& text) = 0;
+    // A question with Yes and No; `defaultAnswer` is the button Enter presses.
+    virtual Answer ask(const std::string& text, Answer defaultAnswer) = 0;
+    // Save, Discard or Cancel, for closing with a change not saved; Save is the default.
+    virtual CloseAnswer askSaveChanges(const std::string& text) = 0;
+    // The box that shows why a command failed, with a single OK button.
+    virtual void showError(const std::string& text) = 0;
+};
+
+// How the picture shown changed.
+enum class PictureChange {
+    Loaded,     // a new picture, opened from a file: the view starts anew
+    Edited,     // the same picture with some pixels changed (a screen replaced)
+    Converted,  // the same picture in another form (a save converted it)
+};
+
+// What a command tells the window. The commands block the event loop while they run, so whatever
+// must show meanwhile is painted at once.
+class WindowSink {
+public:
+    virtual ~WindowSink() = default;
+
+    // Paints the whole window now.
+    virtual void refresh() = 0;
+    // Paints the image area now.
+    virtual void repaintImage() = 0;
+    // Sets the gauge, which paints a changed value at once.
+    virtual void progress(int percent) = 0;
+    // The picture, or what is known of it, has changed: the image area is sized and drawn anew.
+    virtual void pictureChanged(PictureChange change) = 0;
+    // Fits the window to the image and centres it (ResizeNRecenter).
+    virtual void fitWindow() = 0;
+    // The status bar, the key panel or the view panel has something new to show.
+    virtual void statusChanged() = 0;
+};
+
+} // namespace vorlane

@@ -1,0 +1,125 @@
+// The dialogs' rules: the filter list's entries, the extension a bare name takes, the existing file
+// a name stands for whatever letter case the system ignores, and the question before replacing it.
+#include "desktop_fixture.h"
+
+namespace vorlane {
+namespace {
+
+using test::Bytes;
+
+TEST(FileDialogs, TheFilterListAndTheExtensionEachEntryGives)
+{
+    const std::vector<FilterEntry> entries = filterEntries(filterString());
+    ASSERT_GE(entries.size(), 7u);
+    EXPECT_EQ(entries[0].description, "TR Special Image Files");
+    EXPECT_EQ(std::vector<std::string>(entries[0].patterns.begin(), entries[0].patterns.begin() + 5),
+              (std::vector<std::string>{"*.BMP", "*.RAW", "*.PAK", "*.STR", "*.PC"}));
+    EXPECT_EQ(entries[3], (FilterEntry{"TRLE, TR4, TR5 Logo Image (*.pak)", {"*.PAK"}}));
+    EXPECT_EQ(entries[6], (FilterEntry{"TRLE Sky Graphics (*.raw)", {"*.RAW"}}));
+
+    struct Case {
+        std::string filter;
+        int entry;
+        const char* defaultExt;
+        const char* extension;
+    };
+    const std::string screen = "Screen as BMP or PNG (*.BMP, *.PNG)|*.BMP;*.PNG";
+    const Case cases[] = {
+        {filterString(), 1, "BMP", ".bmp"},  // the combined entry: the default
+        {filterString(), 4, "BMP", ".pak"},
+        {filterString(), 7, "BMP", ".raw"},
+        {filterString(), 42, "BMP", ".bmp"},  // no such entry
+        {screen, 1, "BMP", ".bmp"},
+        {"Any|*.*", 1, "", ""},
+        {"Pictures|*.P?G", 1, "BMP", ".bmp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(extensionForEntry(c.filter, c.entry, c.defaultExt), c.extension) << c.filter << " " << c.entry;
+}
+
+TEST(FileDialogs, AnExistingFileThatOnlyLetterCaseTellsApartIsMeant)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> folder;
+        const char* meant;  // empty: none
+    };
+    const Case cases[] = {
+        {"UKLOGO.pak", {"UKLOGO.PAK", "other.pak"}, "UKLOGO.PAK"},
+        {"uklogo.pak", {"UKLOGO.PAK"}, "UKLOGO.PAK"},
+        {"UKLOGO.pak", {"UKLOGO.pak", "UKLOGO.PAK"}, ""},           // the name itself is there
+        {"UKLOGO.pak", {"uklogo.PAK", "UKLOGO.Pak"}, "UKLOGO.Pak"},  // the typed part kept first
+        {"Title.bmp", {"title.BMP", "TITLE.BMP"}, "TITLE.BMP"},      // else the first in name order
+        {"UKLOGO.pak", {"UKLOGO.PAK.bak", "UKLOGO"}, ""},
+        {"sky.raw", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sameNameButForCase(c.name, c.folder), c.meant);
+    }
+}
+
+class FileDialogTest : public test::DesktopTest {};
+
+TEST_F(FileDialogTest, ABareNameMeansTheFileOnDiskUnderItsOwnSpelling)
+{
+    const std::string filter = filterString();
+    const int pak = imageKindInfo(ikLogoPak).filterIndex;
+    write("UKLOGO.PAK", Bytes{1});
+    std::filesystem::create_directory(::test::fromUtf8(path("uklogo")));
+    // The folder lists UKLOGO.PAK: a bare UKLOGO or uklogo under the PAK entry is that file, with
+    // its spelling, also where the system finds it under any letter case.
+    EXPECT_EQ(meantSaveName(path("UKLOGO"), filter, pak, "BMP"), path("UKLOGO.PAK"));
+    std::filesystem::remove(::test::fromUtf8(path("uklogo")));
+    EXPECT_EQ(meantSaveName(path("uklogo"), filter, pak, "BMP"), path("UKLOGO.PAK"));
+    std::filesystem::create_directory(::test::fromUtf8(path("uklogo")));
+    // A name with an extension, a folder and a new file stay as typed (with the entry's extension).
+    EXPECT_EQ(meantSaveName(path("uklogo.pak"), filter, pak, "BMP"), path("uklogo.pak"));
+    EXPECT_EQ(meantSaveName(path("uklogo"), filter, 1, "BMP"), path("uklogo")) << "a folder";
+    EXPECT_EQ(meantSaveName(path("title"), filter, pak, "BMP"), path("title.pak"));
+    EXPECT_EQ(meantSaveName(path("title"), filter, 1, "BMP"), path("title.bmp"));
+    EXPECT_EQ(meantSaveName("", filter, 1, "BMP"), "");
+}
+
+TEST_F(FileDialogTest, TheSaveDialogAsksBeforeAFileItWasNotAskedAbout)
+{
+    const std::string game = write("UKLOGO.PAK", Bytes{1});
+    TSaveDialog dialog;
+    dialog.Filter = filterString();
+    dialog.DefaultExt = "BMP";
+    dialog.FileName = path("logo");
+    dialog.FilterIndex = 1;
+    test::FakePrompts& user = prompts();
+
+    // Declined: cancelled, the presets kept.
+    user.answer = Answer::No;
+    user.choices.push_back({path("UKLOGO"), imageKindInfo(ikLogoPak).filterIndex});
+    EXPECT_FALSE(dialog.Execute(user));
+    ASSERT_EQ(user.questions.size(), 1u);
+    EXPECT_EQ(user.questions[0], "UKLOGO.PAK already exists.\nDo you want to replace it?");
+    EXPECT_EQ(user.questionDefaults[0], Answer::No);
+    EXPECT_EQ(dialog.FileName, path("logo"));
+    EXPECT_EQ(dialog.FilterIndex, 1);
+
+    // Confirmed: the file meant.
+    user.answer = Answer::Yes;
+    user.choices.push_back({path("UKLOGO"), imageKindInfo(ikLogoPak).filterIndex});
+    EXPECT_TRUE(dialog.Execute(user));
+    EXPECT_EQ(dialog.FileName, game);
+
+    // A name the dialog returns as it will be written was asked about there, if at all.
+    user.clear();
+    user.choices.push_back({game});
+    EXPECT_TRUE(dialog.Execute(user));
+    EXPECT_TRUE(user.questions.empty());
+
+    // The open dialog takes the name as chosen.
+    TOpenDialog open;
+    user.choices.push_back({path("UKLOGO")});
+    EXPECT_TRUE(open.Execute(user));
+    EXPECT_EQ(open.FileName, path("UKLOGO"));
+    EXPECT_TRUE(user.questions.empty());
+}
+
+} // namespace
+} // namespace vorlane
