@@ -11,6 +11,7 @@
 #include <QStatusBar>
 
 #include "desktop/layout.h"
+#include "desktop/status_text.h"
 
 namespace vorlane {
 
@@ -66,15 +67,11 @@ private:
     private:
         void elide()
         {
-            const int room = contentsRect().width();
             const QFontMetrics metrics = fontMetrics();
-            if (metrics.horizontalAdvance(path + note) <= room) {
-                setText(path + note);
-                return;
-            }
-            const qsizetype cut = path.lastIndexOf(QDir::separator());
-            const QString named = (cut > 0 ? QString(QChar(0x2026)) + path.mid(cut) : path) + note;
-            setText(metrics.elidedText(named, Qt::ElideRight, room));
+            setText(QString::fromStdString(fitPath(path.toStdString(), note.toStdString(), contentsRect().width(),
+                                                   [&](const std::string& text) {
+                                                       return metrics.horizontalAdvance(QString::fromStdString(text));
+                                                   })));
         }
     };
 

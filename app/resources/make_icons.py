@@ -2,7 +2,8 @@
 """Writes the program's pictures: the 32 x 32, 16-colour application icon as XPM
 (mainicon.xpm, built into the program) and as a Windows icon (mainicon.ico, the executable's
 MAINICON resource), the same picture as PNGs for the desktop's hicolor icon theme
-(icons/hicolor/NxN/apps/vorlane.png), and the 13 x 17 help button glyph (help_glyph.xpm). Run it
+(icons/hicolor/NxN/apps/vorlane.png), and the 13 x 17 help button glyph (help_glyph.xpm, and
+help_glyph.bmp for the Windows program's resources). Run it
 from this folder; its output is kept in the repository."""
 
 import os
@@ -134,6 +135,21 @@ def write_png(path, image):
         out.write(png)
 
 
+def write_bmp(path, rows, colours):
+    """A 24-bit BMP of the picture, bottom row first, each row filled to 4 bytes: the Windows
+    program's resource of the help glyph."""
+    width, height = len(rows[0]), len(rows)
+    stride = (width * 3 + 3) // 4 * 4
+    pixels = b""
+    for row in reversed(rows):
+        line = b"".join(bytes(reversed(rgb(colours[c]))) for c in row)
+        pixels += line + bytes(stride - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(header + info + pixels)
+
+
 def write_ico(path, rows):
     """A single 32 x 32 image in 16 colours: a 4-bit BMP (height doubled for the AND mask, which
     is all zero: every pixel opaque) inside an icon directory."""
@@ -161,5 +177,6 @@ if __name__ == "__main__":
     write_ico("mainicon.ico", icon)
     for size in ICON_SIZES:
         write_png(f"icons/hicolor/{size}x{size}/apps/vorlane.png", resample(icon, size))
-    write_xpm("help_glyph.xpm", "help_glyph", help_glyph(),
-              {".": "#A6CAF0", "p": "#400040", "b": "#0060FF"})
+    glyph_colours = {".": "#A6CAF0", "p": "#400040", "b": "#0060FF"}
+    write_xpm("help_glyph.xpm", "help_glyph", help_glyph(), glyph_colours)
+    write_bmp("help_glyph.bmp", help_glyph(), glyph_colours)

@@ -66,16 +66,14 @@ TEST_F(FileDialogTest, ABareNameMeansTheFileOnDiskUnderItsOwnSpelling)
     const std::string filter = filterString();
     const int pak = imageKindInfo(ikLogoPak).filterIndex;
     write("UKLOGO.PAK", Bytes{1});
-    std::filesystem::create_directory(::test::fromUtf8(path("uklogo")));
+    std::filesystem::create_directory(::test::fromUtf8(path("levels")));
     // The folder lists UKLOGO.PAK: a bare UKLOGO or uklogo under the PAK entry is that file, with
     // its spelling, also where the system finds it under any letter case.
     EXPECT_EQ(meantSaveName(path("UKLOGO"), filter, pak, "BMP"), path("UKLOGO.PAK"));
-    std::filesystem::remove(::test::fromUtf8(path("uklogo")));
     EXPECT_EQ(meantSaveName(path("uklogo"), filter, pak, "BMP"), path("UKLOGO.PAK"));
-    std::filesystem::create_directory(::test::fromUtf8(path("uklogo")));
     // A name with an extension, a folder and a new file stay as typed (with the entry's extension).
     EXPECT_EQ(meantSaveName(path("uklogo.pak"), filter, pak, "BMP"), path("uklogo.pak"));
-    EXPECT_EQ(meantSaveName(path("uklogo"), filter, 1, "BMP"), path("uklogo")) << "a folder";
+    EXPECT_EQ(meantSaveName(path("levels"), filter, pak, "BMP"), path("levels")) << "a folder";
     EXPECT_EQ(meantSaveName(path("title"), filter, pak, "BMP"), path("title.pak"));
     EXPECT_EQ(meantSaveName(path("title"), filter, 1, "BMP"), path("title.bmp"));
     EXPECT_EQ(meantSaveName("", filter, 1, "BMP"), "");

@@ -3,6 +3,7 @@
 #include "desktop_fixture.h"
 
 #include "image/files/load_save.h"
+#include "desktop/status_text.h"
 
 namespace vorlane {
 namespace {
@@ -180,6 +181,28 @@ TEST_F(ViewControllerTest, TheImagesMenuHoldsWhatAppliesToThePicture)
     const std::vector<MenuItem> logo = view().imageMenu(Point{0, 0}, 1.0);
     EXPECT_EQ(logo.back().text, kKeyMenuTitle);
     EXPECT_EQ(logo.back().type, MenuItem::Type::Submenu);
+}
+
+TEST(StatusText, ThePathGivesWayFolderFirstThenTheNoteAndTextsAreCutBetweenCharacters)
+{
+    // One unit a byte: easy to count.
+    const TextWidth bytes = [](const std::string& text) { return int(text.size()); };
+    const std::string path = "/games/tr4/data/UKLOGO.PAK";
+    const std::string note = " ends early";
+    EXPECT_EQ(fitPath(path, note, 100, bytes), path + note);
+    EXPECT_EQ(fitPath(path, note, 26, bytes), std::string(kEllipsis) + "/UKLOGO.PAK ends early");
+    EXPECT_EQ(fitPath(path, note, 18, bytes), std::string(kEllipsis) + "/UKLOGO.PAK " + kEllipsis);
+    EXPECT_EQ(fitPath("C:\\TR4\\UKLOGO.PAK", "", 14, bytes), std::string(kEllipsis) + "\\UKLOGO.PAK");
+    // A name without folders gives way at its end.
+    EXPECT_EQ(fitPath("UKLOGO.PAK", note, 9, bytes), std::string("UKLOGO") + kEllipsis);
+    // UTF-8 characters are never cut in two.
+    const std::string russian = "\xD0\xA3\xD1\x80\xD0\xBE\xD0\xB2\xD0\xBD\xD0\xB8";  // "Уровни"
+    for (int room = 3; room < 12; ++room) {
+        const std::string fitted = fitEnd(russian, room, bytes);
+        EXPECT_LE(int(fitted.size()), std::max(room, 3));
+        EXPECT_EQ(fitted.size() % 2, 1u) << "whole two-byte characters and a three-byte ellipsis";
+    }
+    EXPECT_EQ(fitEnd(russian, 12, bytes), russian);
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+// How the status bar's texts give way in panels too narrow for them, the same in every front end;
+// the front end says how wide a text is drawn in its font.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vorlane {
+
+using TextWidth = std::function<int(const std::string&)>;
+
+// "\xE2\x80\xA6", the ellipsis that stands for what gave way.
+inline constexpr const char* kEllipsis = "\xE2\x80\xA6";
+
+// The path panel's text for `path` followed by `note`: whole where it fits in `room`; else the
+// folders give way ("…/name note"), so the file's name stays; then the end of that.
+std::string fitPath(const std::string& path, const std::string& note, int room, const TextWidth& width);
+
+// A text cut at its end, with an ellipsis, to fit `room`; whole where it fits.
+std::string fitEnd(const std::string& text, int room, const TextWidth& width);
+
+} // namespace vorlane
