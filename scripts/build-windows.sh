@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the image layer, vorlane-convert.exe and the tests that need no Qt for 64-bit
-# Windows with mingw-w64, runs the tests under wine, and packs
-# BUILD_DIR/vorlane-convert-<version>-win64.zip. Installs what is missing (Debian packages).
+# Cross-builds the image layer, the desktop core, the Windows desktop program vorlane.exe,
+# vorlane-convert.exe and their tests for 64-bit Windows with mingw-w64, runs the tests under wine,
+# and packs BUILD_DIR/vorlane-<version>-win64.zip. Installs what is missing (Debian packages).
 #
 #   scripts/build-windows.sh [BUILD_DIR]        (default: build-windows in the checkout)
 #
@@ -16,7 +16,8 @@ build="$(cd "$build" && pwd)"
 jobs="$(nproc)"
 areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert;desktop}"
 
-"$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip
+"$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip \
+  xvfb xauth openbox xdotool imagemagick x11-utils
 
 toolchain="$top/cmake/mingw-w64-x86_64.cmake"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -56,19 +57,28 @@ fi
 
 echo "== package"
 exe="$build/vorlane/tools/vorlane-convert/vorlane-convert.exe"
+program="$build/vorlane/win32/vorlane.exe"
 version="$(sed -n 's/^project(Vorlane VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")"
-stage="$build/package/vorlane-convert-$version-win64"
+stage="$build/package/vorlane-$version-win64"
 rm -rf "$build/package"
 mkdir -p "$stage"
-cp "$exe" "$stage/"
+cp "$program" "$exe" "$stage/"
 usage="$(wine "$exe" --help | tr -d '\r')"
 {
-  echo "vorlane-convert $version for 64-bit Windows"
+  echo "Vorlane $version for 64-bit Windows"
   echo
-  echo "Converts the Tomb Raider level builders' image files (logo RAW and PAK, TR5 STR screen"
-  echo "packs, TRLE font PC and sky RAW) to and from PNG and BMP from the command prompt. It needs"
-  echo "no installation: keep vorlane-convert.exe in any folder, open a command prompt there and"
-  echo "run, for example:"
+  echo "Vorlane opens the special image files of Tomb Raider that ordinary paint programs cannot"
+  echo "read (the logo RAW and PAK files, TR5's STR screen packs, the TRLE font PC and sky RAW),"
+  echo "shows them, and saves them as PNG or BMP for any paint program, and back."
+  echo
+  echo "It needs no installation: keep this folder anywhere and"
+  echo "- double-click vorlane.exe, then Open... a file, or"
+  echo "- drop a game file (UKLOGO.PAK, say) on vorlane.exe or on its open window."
+  echo "Save as... writes the picture as PNG or BMP to edit, or back into the game's own kind: the"
+  echo "extension you give decides (.pak, .raw, .str, .pc, .png, .bmp). Right-click the picture"
+  echo "for zoom, the tiled view, game transparency and a pack's screens; F1 shows the help."
+  echo
+  echo "vorlane-convert.exe does the same conversions from the command prompt, for example:"
   echo
   echo "    vorlane-convert UKLOGO.PAK uklogo.png"
   echo "    vorlane-convert --force uklogo.png UKLOGO.PAK"
@@ -77,22 +87,22 @@ usage="$(wine "$exe" --help | tr -d '\r')"
   echo "Names may hold the wildcards * and ?, as in any Windows program; vorlane-convert /? prints"
   echo "the help."
   echo
-  echo "Every output is written to a temporary file beside it (named \".<name>.vorlane-XXXXXX\")"
-  echo "and only then put in place, so a failure never damages the old file."
+  echo "Every file either program writes goes to a temporary file beside it (named"
+  echo "\".<name>.vorlane-XXXXXX\") and only then into place, so a failure never damages the old file."
   echo
   echo "$usage"
 } | sed 's/$/\r/' >"$stage/README.txt"
 {
   cat "$top/LICENSE"
   echo
-  echo "vorlane-convert $version includes, linked into the executable:"
+  echo "vorlane.exe and vorlane-convert.exe $version include, linked into the executables:"
   echo "- zlib (https://zlib.net), under the zlib licence: Copyright (C) 1995-2022 Jean-loup Gailly"
   echo "  and Mark Adler."
   echo "- the GCC runtime libraries (libstdc++, libgcc), under the GCC Runtime Library Exception."
   echo "- the mingw-w64 runtime and winpthreads, under the licences in their COPYING files, which"
   echo "  permit this use (https://www.mingw-w64.org)."
 } | sed 's/$/\r/' >"$stage/LICENSE.txt"
-zip="$build/vorlane-convert-$version-win64.zip"
+zip="$build/vorlane-$version-win64.zip"
 rm -f "$zip"
-(cd "$build/package" && zip -qr "$zip" "vorlane-convert-$version-win64")
+(cd "$build/package" && zip -qr "$zip" "vorlane-$version-win64")
 echo "Windows build passed: $zip"
