@@ -5,7 +5,7 @@
 #
 #   scripts/build-windows.sh [BUILD_DIR]        (default: build-windows in the checkout)
 #
-# VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default "system;core;codecs;kinds;files;convert;desktop").
+# VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default "system;core;codecs;kinds;files;convert;desktop;win32").
 # VORLANE_LINUX_CONVERT, the path of a Linux build of vorlane-convert, adds a byte-for-byte
 # comparison of what the two builds write.
 set -euo pipefail
@@ -14,10 +14,10 @@ build="${1:-$top/build-windows}"
 mkdir -p "$build"
 build="$(cd "$build" && pwd)"
 jobs="$(nproc)"
-areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert;desktop}"
+areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert;desktop;win32}"
 
 "$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip \
-  xvfb xauth openbox xdotool imagemagick x11-utils
+  xvfb xauth openbox xdotool imagemagick x11-utils python3
 
 toolchain="$top/cmake/mingw-w64-x86_64.cmake"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -46,7 +46,8 @@ echo "== tests under wine"
 # program run first takes that start, and a test that failed that way gets one more run.
 wine cmd.exe /c exit >/dev/null 2>&1 || true
 wineserver -w
-ctest --test-dir "$build/vorlane" --output-on-failure --timeout 300 --repeat until-pass:2
+# The desktop program's tests show real windows: a virtual X display for all of them.
+xvfb-run -a -s "-screen 0 1280x1024x24" "$top/scripts/windows-tests.sh" "$build"
 wineserver -w
 
 # With a Linux build of the tool at hand, both must write the same bytes.

@@ -1,5 +1,7 @@
 #include "win32/controls.h"
 
+#include "win32/dpi.h"
+
 #include <algorithm>
 #include <cwchar>
 
@@ -136,16 +138,22 @@ LRESULT CALLBACK speedButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
             GetObjectW(glyph, sizeof info, &info);
             HDC source = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(source, glyph);
-            // The bottom-left pixel's colour counts as transparent.
+            // The bottom-left pixel's colour counts as transparent. On a scaled display each glyph
+            // pixel is a whole block of device pixels, so it stays crisp.
             const COLORREF clear = GetPixel(source, 0, info.bmHeight - 1);
-            const int shift = pressed ? 1 : 0;
-            const int left = (r.right - info.bmWidth) / 2 + shift;
-            const int top = (r.bottom - info.bmHeight) / 2 + shift;
+            const int block = std::max(1, windowDpi(window) / 96);
+            const int shift = pressed ? block : 0;
+            const int left = (r.right - info.bmWidth * block) / 2 + shift;
+            const int top = (r.bottom - info.bmHeight * block) / 2 + shift;
             for (int y = 0; y < info.bmHeight; ++y)
                 for (int x = 0; x < info.bmWidth; ++x) {
                     const COLORREF c = GetPixel(source, x, y);
-                    if (c != clear)
-                        SetPixelV(dc, left + x, top + y, c);
+                    if (c == clear)
+                        continue;
+                    HBRUSH brush = CreateSolidBrush(c);
+                    const RECT cell{left + x * block, top + y * block, left + (x + 1) * block, top + (y + 1) * block};
+                    FillRect(dc, &cell, brush);
+                    DeleteObject(brush);
                 }
             SelectObject(source, old);
             DeleteDC(source);
