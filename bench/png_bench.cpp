@@ -86,7 +86,6 @@ const char* filtersName(PngFilters f)
     case PngFilters::LeastSumAllFive: return "leastsum5";
     case PngFilters::LeastEntropyAllFive: return "entropy5";
     case PngFilters::LeastEntropyCheapThree: return "entropy3";
-    case PngFilters::FewestBitsAllFive: return "bits5";
     case PngFilters::LeastSumCheapThree: return "leastsum3";
     }
     return "?";
@@ -147,15 +146,14 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("BM_Write/" + kind + "/chosen").c_str(), BM_Write, p, chosen);
         for (const PngFilters f : {PngFilters::None, PngFilters::Paeth, PngFilters::LeastSumCheapThree,
                                    PngFilters::LeastSumAllFive, PngFilters::LeastEntropyCheapThree,
-                                   PngFilters::LeastEntropyAllFive, PngFilters::FewestBitsAllFive})
+                                   PngFilters::LeastEntropyAllFive})
             for (int level = 1; level <= 9; ++level)
                 benchmark::RegisterBenchmark(
                     ("BM_Write/" + kind + "/" + filtersName(f) + "/level" + std::to_string(level) + "/default").c_str(),
                     BM_Write, p, PngWriteSettings{level, Z_DEFAULT_STRATEGY, f, level});
         for (const int strategy : {Z_FILTERED, Z_RLE})
             for (const PngFilters f : {PngFilters::LeastSumCheapThree, PngFilters::LeastSumAllFive,
-                                       PngFilters::LeastEntropyCheapThree, PngFilters::LeastEntropyAllFive,
-                                       PngFilters::FewestBitsAllFive})
+                                       PngFilters::LeastEntropyCheapThree, PngFilters::LeastEntropyAllFive})
                 for (int level : {1, 3, 6, 9})
                     benchmark::RegisterBenchmark(("BM_Write/" + kind + "/" + filtersName(f) + "/level" +
                                                   std::to_string(level) + "/" + strategyName(strategy))

@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -361,8 +362,13 @@ public:
             return;
         default: {
             std::uint8_t* indexes = form_.depth == 8 ? out : values_.data();
-            for (std::size_t x = 0; x < width_; ++x, source += step)
-                indexes[x] = form_.paletteIndex[std::size_t(table_.indexOf(pixelWord(source, alpha)))];
+            for (std::size_t x = 0; x < width_; ++x, source += step) {
+                // The study put every pixel in the table; a picture that changed since is refused.
+                const int index = table_.indexOf(pixelWord(source, alpha));
+                if (index < 0)
+                    cannotMake("the picture changed while it was written");
+                indexes[x] = form_.paletteIndex[std::size_t(index)];
+            }
             if (form_.depth < 8)
                 packBits(values_.data(), width_, form_.depth, out);
             return;
@@ -480,55 +486,11 @@ double entropyScore(const std::uint8_t* filtered, std::size_t n, const CountWeig
     return -double(sum);
 }
 
-// What a byte costs under a code made for the bytes filtered so far, in 1/256 bits: the counts
-// are halved from time to time, so the code follows the picture as deflate's blocks do.
-class ByteCosts {
-public:
-    ByteCosts() { counts_.fill(1); total_ = 256; refresh(); }
-
-    std::uint64_t cost(const std::uint8_t* bytes, std::size_t n) const
-    {
-        std::uint64_t sum = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            sum += costs_[bytes[i]];
-        return sum;
-    }
-
-    void add(const std::uint8_t* bytes, std::size_t n)
-    {
-        for (std::size_t i = 0; i < n; ++i)
-            ++counts_[bytes[i]];
-        total_ += n;
-        if (total_ > kWindow) {
-            total_ = 0;
-            for (std::uint32_t& c : counts_) {
-                c = c / 2 + 1;
-                total_ += c;
-            }
-        }
-        refresh();
-    }
-
-private:
-    static constexpr std::uint64_t kWindow = 1 << 16;
-
-    void refresh()
-    {
-        for (std::size_t b = 0; b < 256; ++b)
-            costs_[b] = std::uint32_t(256.0 * std::log2(double(total_) / double(counts_[b])));
-    }
-
-    std::array<std::uint32_t, 256> counts_;
-    std::array<std::uint32_t, 256> costs_;
-    std::uint64_t total_;
-};
-
 class RowFilter {
 public:
     RowFilter(PngFilters filters, const Form& form, std::size_t rowBytes)
         : rowBytes_(rowBytes), bpp_(std::size_t(form.filterStep())),
-          entropy_(filters == PngFilters::LeastEntropyAllFive || filters == PngFilters::LeastEntropyCheapThree),
-          bits_(filters == PngFilters::FewestBitsAllFive), weights_(entropy_ ? rowBytes : 0)
+          entropy_(filters == PngFilters::LeastEntropyAllFive || filters == PngFilters::LeastEntropyCheapThree), weights_(entropy_ ? rowBytes : 0)
     {
         // Indexes and packed samples are not predicted by their neighbours.
         if (form.colourType == kPngPalette || form.depth < 8)
@@ -537,8 +499,7 @@ public:
         case PngFilters::None: candidates_ = {0}; break;
         case PngFilters::Paeth: candidates_ = {4}; break;
         case PngFilters::LeastSumAllFive:
-        case PngFilters::LeastEntropyAllFive:
-        case PngFilters::FewestBitsAllFive: candidates_ = {0, 1, 2, 3, 4}; break;
+        case PngFilters::LeastEntropyAllFive: candidates_ = {0, 1, 2, 3, 4}; break;
         case PngFilters::LeastSumCheapThree:
         case PngFilters::LeastEntropyCheapThree: candidates_ = {0, 1, 2}; break;
         }
@@ -560,17 +521,14 @@ public:
             // Two buffers: the best so far and the one being tried.
             std::vector<std::uint8_t>& trial = outputs_[1 - best];
             filterRow(type, row, prior, rowBytes_, bpp_, trial.data());
-            const double score = bits_      ? double(costs_.cost(trial.data() + 1, rowBytes_))
-                                 : entropy_ ? entropyScore(trial.data() + 1, rowBytes_, weights_)
-                                            : double(magnitude(trial.data() + 1, rowBytes_));
+            const double score = entropy_ ? entropyScore(trial.data() + 1, rowBytes_, weights_)
+                                          : double(magnitude(trial.data() + 1, rowBytes_));
             if (first || score < bestScore) {
                 bestScore = score;
                 best = 1 - best;
                 first = false;
             }
         }
-        if (bits_)
-            costs_.add(outputs_[best].data() + 1, rowBytes_);
         return outputs_[best].data();
     }
 
@@ -578,9 +536,7 @@ private:
     std::size_t rowBytes_;
     std::size_t bpp_;
     bool entropy_;
-    bool bits_;
     CountWeights weights_;
-    ByteCosts costs_;
     std::vector<int> candidates_;
     std::array<std::vector<std::uint8_t>, 2> outputs_;
 };
@@ -693,9 +649,8 @@ std::vector<std::uint8_t> writePngWith(const TBitmap& bitmap, const PngWriteSett
     const Form form = chooseForm(facts);
     const std::size_t rowBytes = form.rowBytes(width);
 
-    std::vector<std::uint8_t> file;
-    withMemory([&] { file.reserve(sizeof kSignature + 25 + 12 + form.palette.size() * 3 + 12 + 256 + 12); });
-    file.insert(file.end(), kSignature, kSignature + sizeof kSignature);
+    std::vector<std::uint8_t> file = allocateZeroed(sizeof kSignature);
+    std::memcpy(file.data(), kSignature, sizeof kSignature);
     std::uint8_t header[13] = {};
     put32(header, std::uint64_t(width));                 // width
     put32(header + 4, std::uint64_t(height));            // height
@@ -706,9 +661,12 @@ std::vector<std::uint8_t> writePngWith(const TBitmap& bitmap, const PngWriteSett
     header[12] = 0;                                     // no interlace
     appendChunk(file, "IHDR", header, sizeof header);
     if (!form.palette.empty()) {
-        std::vector<std::uint8_t> entries;
-        for (const std::uint32_t c : form.palette)
-            entries.insert(entries.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
+        std::vector<std::uint8_t> entries = allocateZeroed(form.palette.size() * 3);
+        for (std::size_t i = 0; i < form.palette.size(); ++i) {
+            entries[3 * i] = std::uint8_t(form.palette[i] >> 16);     // red
+            entries[3 * i + 1] = std::uint8_t(form.palette[i] >> 8);  // green
+            entries[3 * i + 2] = std::uint8_t(form.palette[i]);       // blue
+        }
         appendChunk(file, "PLTE", entries.data(), entries.size());
     }
     if (!form.transparency.empty())

@@ -26,9 +26,6 @@ enum class PngFilters {
     LeastEntropyAllFive,
     // The same among None, Sub and Up.
     LeastEntropyCheapThree,
-    // Each row takes the filter whose output would take the fewest bits under a code made for the
-    // bytes of the rows before it (as deflate's blocks are coded), among all five.
-    FewestBitsAllFive,
 };
 
 struct PngWriteSettings {

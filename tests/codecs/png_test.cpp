@@ -398,7 +398,7 @@ TEST_F(PngWrite, EverySettingGivesTheSamePixels)
     EXPECT_EQ(writePng(picture), writePng(picture));
     for (const PngFilters filters : {PngFilters::None, PngFilters::Paeth, PngFilters::LeastSumAllFive,
                                      PngFilters::LeastSumCheapThree, PngFilters::LeastEntropyAllFive,
-                                     PngFilters::LeastEntropyCheapThree, PngFilters::FewestBitsAllFive})
+                                     PngFilters::LeastEntropyCheapThree})
         for (const int level : {1, 9})
             for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE}) {
                 TBitmap back;
