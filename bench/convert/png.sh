@@ -16,13 +16,7 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 . "$top/bench/convert/common.sh"
 
-python=/usr/bin/python3
-magick=/usr/bin/convert
-missing=()
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-[ -x "$magick" ] || missing+=(imagemagick)
-{ [ -x "$python" ] && "$python" -c 'import PIL' 2>/dev/null; } || missing+=(python3-pil)
-install_missing "${missing[@]}"
+install_peers
 exe="$(convert_under_test "$top")"
 enter_scratch vorlane-png-bench
 
