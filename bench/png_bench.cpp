@@ -136,29 +136,29 @@ void BM_MemcpyFresh(benchmark::State& state, Picture p)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pixelBytes(b)));
 }
 
-// Every level with each filter choice, and the other strategies with the chosen filters.
+// Each filter choice at levels 1, 3, 6 and 9 with zlib's default strategy, at 6 and 9 with its
+// strategy for filtered data, and with run-length matching alone (where the level does not matter).
 const bool registered = [] {
+    struct Deflate {
+        int level;
+        int strategy;
+    };
+    const Deflate deflates[] = {{1, Z_DEFAULT_STRATEGY}, {3, Z_DEFAULT_STRATEGY}, {6, Z_DEFAULT_STRATEGY},
+                                {9, Z_DEFAULT_STRATEGY}, {6, Z_FILTERED},         {9, Z_FILTERED},
+                                {6, Z_RLE}};
     for (const Picture& p : kPictures) {
         const std::string kind = p.name;
         benchmark::RegisterBenchmark(("BM_MemcpyFresh/" + kind).c_str(), BM_MemcpyFresh, p);
         benchmark::RegisterBenchmark(("BM_Read/" + kind).c_str(), BM_Read, p);
-        const PngWriteSettings chosen = defaultPngWriteSettings();
-        benchmark::RegisterBenchmark(("BM_Write/" + kind + "/chosen").c_str(), BM_Write, p, chosen);
-        for (const PngFilters f : {PngFilters::None, PngFilters::Paeth, PngFilters::LeastSumCheapThree,
-                                   PngFilters::LeastSumAllFive, PngFilters::LeastEntropyCheapThree,
-                                   PngFilters::LeastEntropyAllFive})
-            for (int level = 1; level <= 9; ++level)
-                benchmark::RegisterBenchmark(
-                    ("BM_Write/" + kind + "/" + filtersName(f) + "/level" + std::to_string(level) + "/default").c_str(),
-                    BM_Write, p, PngWriteSettings{level, Z_DEFAULT_STRATEGY, f, level});
-        for (const int strategy : {Z_FILTERED, Z_RLE})
-            for (const PngFilters f : {PngFilters::LeastSumCheapThree, PngFilters::LeastSumAllFive,
-                                       PngFilters::LeastEntropyCheapThree, PngFilters::LeastEntropyAllFive})
-                for (int level : {1, 3, 6, 9})
-                    benchmark::RegisterBenchmark(("BM_Write/" + kind + "/" + filtersName(f) + "/level" +
-                                                  std::to_string(level) + "/" + strategyName(strategy))
-                                                     .c_str(),
-                                                 BM_Write, p, PngWriteSettings{level, strategy, f, level});
+        benchmark::RegisterBenchmark(("BM_Write/" + kind + "/chosen").c_str(), BM_Write, p, defaultPngWriteSettings());
+        for (const PngFilters f : {PngFilters::None, PngFilters::Paeth, PngFilters::LeastSumAllFive,
+                                   PngFilters::LeastSumCheapThree, PngFilters::LeastEntropyAllFive,
+                                   PngFilters::LeastEntropyCheapThree})
+            for (const Deflate d : deflates)
+                benchmark::RegisterBenchmark(("BM_Write/" + kind + "/" + filtersName(f) + "/level" +
+                                              std::to_string(d.level) + "/" + strategyName(d.strategy))
+                                                 .c_str(),
+                                             BM_Write, p, PngWriteSettings{d.level, d.strategy, f, d.level});
     }
     return true;
 }();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -445,9 +444,25 @@ std::uint64_t magnitude(const std::uint8_t* filtered, std::size_t n)
     return sum;
 }
 
-// The bits a code made for the row's own byte counts would take, up to a constant: the sum of
-// n log2 n over the counts is subtracted from the row's length times log2 of it, so the larger
-// that sum, the fewer the bits.
+// log2(x) for x >= 1, in 1/65536ths, by integer steps alone (squaring the mantissa gives one bit
+// of the fraction a step), so every build weighs rows alike and writes the same bytes.
+std::uint64_t fixedLog2(std::uint64_t x)
+{
+    int whole = 0;
+    while ((x >> whole) > 1)
+        ++whole;
+    std::uint64_t m = (x << 31) >> whole;  // x / 2^whole in [1, 2), 31 fraction bits
+    std::uint64_t result = std::uint64_t(whole) << 16;
+    for (int bit = 15; bit >= 0; --bit) {
+        m = (m * m) >> 31;
+        if (m >= (std::uint64_t{2} << 31)) {
+            m >>= 1;
+            result |= std::uint64_t{1} << bit;
+        }
+    }
+    return result;
+}
+
 // n log2 n for the counts a row can have, worked out once for the whole picture.
 class CountWeights {
 public:
@@ -455,19 +470,19 @@ public:
     {
         withMemory([&] { weights_.resize(std::min(rowBytes, kTabled) + 1); });
         for (std::size_t c = 1; c < weights_.size(); ++c)
-            weights_[c] = float(double(c) * std::log2(double(c)));
+            weights_[c] = c * fixedLog2(c);
     }
-    float operator()(std::uint32_t c) const
-    {
-        return c < weights_.size() ? weights_[c] : float(double(c) * std::log2(double(c)));
-    }
+    std::uint64_t operator()(std::uint64_t c) const { return c < weights_.size() ? weights_[c] : c * fixedLog2(c); }
 
 private:
     static constexpr std::size_t kTabled = 1 << 16;
-    std::vector<float> weights_;
+    std::vector<std::uint64_t> weights_;
 };
 
-double entropyScore(const std::uint8_t* filtered, std::size_t n, const CountWeights& weight)
+// The bits a code made for the row's own byte counts would take, up to a constant: the row's
+// length times log2 of it, less the sum of n log2 n over the counts. The larger that sum, the
+// fewer the bits; the score is its negation.
+std::int64_t entropyScore(const std::uint8_t* filtered, std::size_t n, const CountWeights& weight)
 {
     // Four tables of counts, so that runs of one byte do not wait on one counter.
     std::array<std::array<std::uint32_t, 256>, 4> counts{};
@@ -480,10 +495,10 @@ double entropyScore(const std::uint8_t* filtered, std::size_t n, const CountWeig
     }
     for (; i < n; ++i)
         ++counts[0][filtered[i]];
-    float sum = 0;
+    std::uint64_t sum = 0;
     for (std::size_t b = 0; b < 256; ++b)
-        sum += weight(counts[0][b] + counts[1][b] + counts[2][b] + counts[3][b]);
-    return -double(sum);
+        sum += weight(std::uint64_t(counts[0][b]) + counts[1][b] + counts[2][b] + counts[3][b]);
+    return -std::int64_t(sum);
 }
 
 class RowFilter {
@@ -515,14 +530,14 @@ public:
             return outputs_[0].data();
         }
         std::size_t best = 0;
-        double bestScore = 0;
+        std::int64_t bestScore = 0;
         bool first = true;
         for (const int type : candidates_) {
             // Two buffers: the best so far and the one being tried.
             std::vector<std::uint8_t>& trial = outputs_[1 - best];
             filterRow(type, row, prior, rowBytes_, bpp_, trial.data());
-            const double score = entropy_ ? entropyScore(trial.data() + 1, rowBytes_, weights_)
-                                          : double(magnitude(trial.data() + 1, rowBytes_));
+            const std::int64_t score = entropy_ ? entropyScore(trial.data() + 1, rowBytes_, weights_)
+                                                : std::int64_t(magnitude(trial.data() + 1, rowBytes_));
             if (first || score < bestScore) {
                 bestScore = score;
                 best = 1 - best;
