@@ -7,6 +7,7 @@
 
 #include "image/system/errors.h"
 #include "image/system/memory.h"
+#include "image/core/pixel_formats.h"
 #include "image/core/pixel_transfer.h"
 
 namespace vorlane {
@@ -223,7 +224,7 @@ void PngDecoding::finish(std::vector<std::uint8_t> pixels, TBitmap& bitmap) cons
     bitmap.Assign(width(), height(), std::move(format), std::move(pixels));
 }
 
-PngRowSource::PngRowSource(const TBitmap& bitmap) : source_(&bitmap)
+PngRowSource::PngRowSource(const TBitmap& bitmap) : source_(&bitmap), bgr_(formatFor(bd24Bit))
 {
     const BitmapFormat& f = bitmap.Format();
     alpha_ = f.bitsPerPixel == 32 && !f.device && (!f.hasMasks || f.masks.alpha != 0);
@@ -232,23 +233,16 @@ PngRowSource::PngRowSource(const TBitmap& bitmap) : source_(&bitmap)
         converted_.SetBitDepth(bd32Bit);
         source_ = &converted_;
     }
-    if (!alpha_ && f.bitsPerPixel != 24)
-        argb_.resize(std::size_t(bitmap.Width()));
 }
 
 const std::uint8_t* PngRowSource::bgrRow(int r, std::uint8_t* buffer) const
 {
     const TBitmap& b = *source_;
+    const std::uint8_t* row = b.Pixels() + std::size_t(r) * b.Stride();
     if (alpha_ || b.Format().bitsPerPixel == 24)
-        return b.Pixels() + std::size_t(r) * b.Stride();
-    // Every other depth, palettes and bit fields included, widens by the bitmap's own rule.
-    b.RowToArgb32(r, argb_.data());
-    for (std::size_t x = 0; x < argb_.size(); ++x) {
-        std::uint8_t* d = buffer + x * 3;
-        d[0] = std::uint8_t(argb_[x]);
-        d[1] = std::uint8_t(argb_[x] >> 8);
-        d[2] = std::uint8_t(argb_[x] >> 16);
-    }
+        return row;
+    // Every other depth, palettes and bit fields included, by the bitmap's own conversion.
+    convertRows(b.Format(), row, b.Stride(), bd24Bit, bgr_, buffer, std::size_t(b.Width()) * 3, b.Width(), 1);
     return buffer;
 }
 

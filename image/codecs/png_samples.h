@@ -92,15 +92,15 @@ public:
     // The fourth byte is alpha in a plain 32-bit image and in bit fields with an alpha mask; a
     // device image's fourth byte means nothing.
     bool alpha() const { return alpha_; }
-    // Row r: the bitmap's own row where it is already in this layout, else `buffer` (width x 3 or
-    // x 4 bytes) filled by the bitmap's own widening rule.
+    // Row r: the bitmap's own row where it is already in this layout, else `buffer` (width x 3
+    // bytes) filled by the bitmap's own conversion to 24 bits.
     const std::uint8_t* bgrRow(int r, std::uint8_t* buffer) const;
 
 private:
     const TBitmap* source_;
     TBitmap converted_;
+    BitmapFormat bgr_;  // the 24-bit form other depths are converted to
     bool alpha_ = false;
-    mutable std::vector<std::uint32_t> argb_;
 };
 
 } // namespace vorlane
