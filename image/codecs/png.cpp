@@ -27,7 +27,8 @@ namespace vorlane {
 
 namespace {
 
-// Writing is png_writer.cpp's, the same in every build with PNG; libspng only decodes here.
+// libspng only decodes here (writing is png_writer.cpp's, the same in every build). It is handed no
+// ancillary chunk; its chunk limits stay as a backstop.
 constexpr std::size_t kMaxChunkBytes = std::size_t{64} << 20;
 constexpr std::size_t kMaxChunkCache = std::size_t{256} << 20;
 
