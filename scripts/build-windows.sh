@@ -16,7 +16,7 @@ build="$(cd "$build" && pwd)"
 jobs="$(nproc)"
 areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert}"
 
-"$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip
+"$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip python3
 
 toolchain="$top/cmake/mingw-w64-x86_64.cmake"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
