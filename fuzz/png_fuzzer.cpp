@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the PNG reader, as they are and again with every chunk's CRC made
 // right (so mutations reach past the checksums), reads every pixel of what it gives, and writes
-// small images again: a 24- or 32-bit image must come back exactly. Every file the reader takes,
-// the chunk reader of the builds with the system's codec must take too, with the same alpha.
+// small images again with the program's writer: a 24- or 32-bit image must come back exactly, in
+// whatever form the writer picked. Every file the reader takes, the chunk reader both builds read
+// through must take on its own too, with the same size and alpha.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

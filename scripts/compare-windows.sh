@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the Linux and the Windows vorlane-convert (under wine) on the same game files, with names
-# outside ASCII, and fails unless every output is the same byte for byte. PNG files are made by
-# each system's own encoder, so those are compared by their pixels, and each build must read the
-# other's PNGs back into the same game files.
+# outside ASCII, and fails unless every output is the same byte for byte, PNG files included (both
+# builds write PNG with the program's own writer over zlib). Each build must also read the other's
+# PNGs back into the same pixels, since each reads PNG through its own codec.
 #   scripts/compare-windows.sh LINUX_EXE WINDOWS_EXE
 set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 linux="$1"; windows="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -16,6 +17,10 @@ head -c 393216 /dev/urandom > "$work/in/$name.raw"
 head -c 196608 /dev/urandom > "$work/in/sky-$name.raw"
 head -c 262144 /dev/urandom > "$work/in/$name.pc"
 head -c $((614400 * 2 + 1000)) /dev/urandom > "$work/in/$name.str"
+# Game files that look like the real ones, whose PNGs take every form the writer has (colour with a
+# transparent colour, palette, colour), and a file the two builds' readers once parted on.
+python3 "$top/bench/convert/pictures.py" "$work/in"
+cp "$top/fuzz/seeds/png_fuzzer/rgb16-trns-bad-crc-then-valid-2x2" "$work/in/two-trns.png"
 
 # Each job: arguments after the input folder's files are made; outputs go to OUT.
 jobs=(
@@ -32,6 +37,11 @@ jobs=(
   "IN/$name.pc OUT/font.png"
   "IN/$name.str OUT/strip.png"
   "--depth 24 IN/$name.pc OUT/font24.png"
+  "IN/logo.raw OUT/drawn-logo.png"
+  "IN/sky.raw OUT/drawn-sky.png"
+  "IN/font.pc OUT/drawn-font.png"
+  "IN/screen.str OUT/drawn-screen.png"
+  "IN/two-trns.png OUT/two-trns.bmp"
 )
 run() {  # run EXE OUT_DIR JOB, with IN and OUT replaced
   local exe="$1" out="$2" job="$3" args=()
@@ -79,9 +89,9 @@ wineserver -w 2>/dev/null || true
 count=0; pngs=0
 for file in "$work/linux"/*; do
   base="$(basename "$file")"
-  case "$base" in *.png) pngs=$((pngs + 1)); continue ;; esac
   cmp -s "$file" "$work/windows/$base" || { echo "differs: $base" >&2; exit 1; }
   count=$((count + 1))
+  case "$base" in *.png) pngs=$((pngs + 1)) ;; esac
 done
-[ $((count + pngs)) -eq "$(ls "$work/windows" | wc -l)" ] || { echo "the two builds wrote different files" >&2; exit 1; }
-echo "Linux and Windows builds wrote the same $count files byte for byte, and $pngs PNG files of the same pixels."
+[ "$count" -eq "$(ls "$work/windows" | wc -l)" ] || { echo "the two builds wrote different files" >&2; exit 1; }
+echo "Linux and Windows builds wrote the same $count files byte for byte ($pngs of them PNG), and read each other's PNGs to the same pixels."

@@ -31,3 +31,21 @@ enter_scratch() {
   trap 'rm -rf "$work"' EXIT
   cd "$work"
 }
+
+# The peers the benchmarks compare with come from Debian packages: Debian's own python3 and
+# convert are used, not whatever else is first on PATH.
+python=/usr/bin/python3
+magick=/usr/bin/convert
+
+# install_peers [COMMAND=PACKAGE...]: installs hyperfine, ImageMagick and Pillow when missing, and
+# each PACKAGE whose COMMAND is not found.
+install_peers() {
+  local missing=() pair
+  command -v hyperfine >/dev/null || missing+=(hyperfine)
+  [ -x "$magick" ] || missing+=(imagemagick)
+  { [ -x "$python" ] && "$python" -c 'import PIL' 2>/dev/null; } || missing+=(python3-pil)
+  for pair in "$@"; do
+    command -v "${pair%%=*}" >/dev/null || [ -x "${pair%%=*}" ] || missing+=("${pair#*=}")
+  done
+  install_missing "${missing[@]}"
+}

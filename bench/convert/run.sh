@@ -12,17 +12,7 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 . "$top/bench/convert/common.sh"
 
-# The peers come from Debian packages. Debian's own python3 and convert are used, not whatever
-# else is first on PATH.
-python=/usr/bin/python3
-magick=/usr/bin/convert
-missing=()
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-[ -x "$magick" ] || missing+=(imagemagick)
-{ [ -x "$python" ] && "$python" -c 'import PIL' 2>/dev/null; } || missing+=(python3-pil)
-command -v perl >/dev/null || missing+=(perl)
-[ -x /usr/bin/time ] || missing+=(time)
-install_missing "${missing[@]}"
+install_peers perl=perl /usr/bin/time=time
 exe="$(convert_under_test "$top")"
 enter_scratch vorlane-convert-bench
 

@@ -23,6 +23,7 @@ constexpr std::size_t kScratchBytes = 32 * 1024;
 // stream of ours holds, and inflating it takes a few hundredths of a second.
 constexpr std::uint64_t kMaxCountedOutput = std::uint64_t{16} << 20;
 
+
 // zlib's work areas come from the heap zero-filled, so no state it reads is ever uninitialised.
 voidpf zlibAlloc(voidpf, uInt items, uInt size)
 {
@@ -74,41 +75,31 @@ private:
     bool open_ = true;
 };
 
-class DeflateStream {
-public:
-    DeflateStream()
-    {
-        stream_.zalloc = zlibAlloc;
-        stream_.zfree = zlibFree;
-        int result = deflateInit2(&stream_, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-        if (result == Z_MEM_ERROR)
-            throw EOutOfMemory(kMsgOutOfMemory);
-        if (result != Z_OK)
-            throw ECompressionError(kMsgZlibError);
-    }
-    ~DeflateStream()
-    {
-        if (open_)
-            deflateEnd(&stream_);
-    }
-    DeflateStream(const DeflateStream&) = delete;
-    DeflateStream& operator=(const DeflateStream&) = delete;
-
-    z_stream& operator*() { return stream_; }
-
-    void end()
-    {
-        open_ = false;
-        if (deflateEnd(&stream_) < 0)
-            throw ECompressionError(kMsgZlibError);
-    }
-
-private:
-    z_stream stream_{};
-    bool open_ = true;
-};
-
 } // namespace
+
+DeflateStream::DeflateStream(int level, int strategy)
+{
+    stream_.zalloc = zlibAlloc;
+    stream_.zfree = zlibFree;
+    int result = deflateInit2(&stream_, level, Z_DEFLATED, 15, 8, strategy);
+    if (result == Z_MEM_ERROR)
+        throw EOutOfMemory(kMsgOutOfMemory);
+    if (result != Z_OK)
+        throw ECompressionError(kMsgZlibError);
+}
+
+DeflateStream::~DeflateStream()
+{
+    if (open_)
+        deflateEnd(&stream_);
+}
+
+void DeflateStream::end()
+{
+    open_ = false;
+    if (deflateEnd(&stream_) < 0)
+        throw ECompressionError(kMsgZlibError);
+}
 
 std::vector<std::uint8_t> DeflateBuffer(const std::uint8_t* input, std::size_t inputSize)
 {
@@ -122,7 +113,7 @@ std::vector<std::uint8_t> DeflateBuffer(const std::uint8_t* input, std::size_t i
     std::vector<std::uint8_t> output;
     withMemory([&] { output.resize(initialSize); });
 
-    DeflateStream deflater;
+    DeflateStream deflater(9, Z_DEFAULT_STRATEGY);
     z_stream& stream = *deflater;
     static const std::uint8_t noInput = 0;
     stream.next_in = const_cast<Bytef*>(inputSize ? input : &noInput);

@@ -1,10 +1,30 @@
-// zlib compression of the PAK payload.
+// zlib compression of the PAK payload and of PNG image data.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include <zlib.h>
+
 namespace vorlane {
+
+// One zlib stream being compressed (window bits 15, memory level 8), ended on every path; the
+// normal path ends it itself to see the result. Fails with EOutOfMemory or ECompressionError
+// "Error" when zlib cannot start it.
+class DeflateStream {
+public:
+    DeflateStream(int level, int strategy);
+    ~DeflateStream();
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+
+    z_stream& operator*() { return stream_; }
+    void end();
+
+private:
+    z_stream stream_{};
+    bool open_ = true;
+};
 
 // Compresses `inputSize` bytes into one complete zlib stream (level 9, window bits 15, memory
 // level 8, default strategy). Fails with ECompressionError "Error" (also for more than 4 GiB - 1

@@ -1,4 +1,5 @@
-// Reading and writing PNG files in memory, through libspng where the build has it.
+// Reading and writing PNG files in memory: reading through libspng or, on Windows, the system's
+// codec; writing through our own writer over zlib.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,13 @@ namespace vorlane {
 // The result is 24-bit, or 32-bit with the fourth byte as alpha when the file has transparency.
 void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap);
 
-// The PNG file of the image (an empty vector for an image without pixels): 8-bit RGB, or RGBA
-// from a 32-bit image whose fourth byte is alpha.
+// The PNG file of the image (an empty vector for an image without pixels), in the smallest
+// lossless form (png_writer.h): read back, it gives the same pixels, 32-bit with alpha where the
+// fourth byte of a 32-bit image is alpha, else 24-bit. The same bytes in every build.
 std::vector<std::uint8_t> writePng(const TBitmap& bitmap);
 
-// True when this build has PNG support (libspng found at configure time).
+// True when this build has PNG support (libspng found at configure time, or the Windows Imaging
+// Component).
 bool pngSupported();
 
 } // namespace vorlane

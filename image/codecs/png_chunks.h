@@ -19,6 +19,17 @@ enum PngColourType : std::uint8_t {
     kPngRgba = 6,
 };
 
+// Samples in one pixel of each colour type.
+inline int pngChannels(std::uint8_t colourType)
+{
+    switch (colourType) {
+    case kPngRgb: return 3;
+    case kPngGreyAlpha: return 2;
+    case kPngRgba: return 4;
+    default: return 1;
+    }
+}
+
 struct PngLayout {
     std::uint32_t width = 0;
     std::uint32_t height = 0;

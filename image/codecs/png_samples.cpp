@@ -7,6 +7,8 @@
 
 #include "image/system/errors.h"
 #include "image/system/memory.h"
+#include "image/core/pixel_formats.h"
+#include "image/core/pixel_transfer.h"
 
 namespace vorlane {
 
@@ -36,12 +38,13 @@ namespace {
 
 bool colourOrder(PngSampleOrder order)
 {
-    return order != PngSampleOrder::Grey && order != PngSampleOrder::Index;
+    return order != PngSampleOrder::Grey && order != PngSampleOrder::Index && order != PngSampleOrder::GreyAlpha;
 }
 
 int channelsOf(PngSampleOrder order)
 {
     switch (order) {
+    case PngSampleOrder::GreyAlpha: return 2;
     case PngSampleOrder::Rgb:
     case PngSampleOrder::Bgr: return 3;
     case PngSampleOrder::Rgba:
@@ -75,6 +78,15 @@ std::uint8_t toEight(std::uint16_t v, int bits)
 
 } // namespace
 
+PngPixelRules::PngPixelRules(const PngLayout& layout) : png_(layout)
+{
+    for (std::size_t i = 0; i < indexed_.size(); ++i) {
+        const std::array<std::uint8_t, 4> entry = i < png_.palette.size() ? png_.palette[i]
+                                                                          : std::array<std::uint8_t, 4>{0, 0, 0, 255};
+        indexed_[i] = {entry[2], entry[1], entry[0], entry[3]};
+    }
+}
+
 bool PngPixelRules::accepts(PngSampleOrder order, int sampleBits) const
 {
     switch (png_.colourType) {
@@ -86,6 +98,8 @@ bool PngPixelRules::accepts(PngSampleOrder order, int sampleBits) const
         return (order == PngSampleOrder::Index && sampleBits == png_.bitDepth) ||
                (colourOrder(order) && sampleBits == 8 && !png_.hasPaletteAlpha);
     case kPngGreyAlpha:
+        return (order == PngSampleOrder::GreyAlpha || order == PngSampleOrder::Rgba || order == PngSampleOrder::Bgra) &&
+               sampleBits == png_.bitDepth;
     case kPngRgba:
         return (order == PngSampleOrder::Rgba || order == PngSampleOrder::Bgra) && sampleBits == png_.bitDepth;
     default:
@@ -93,23 +107,70 @@ bool PngPixelRules::accepts(PngSampleOrder order, int sampleBits) const
     }
 }
 
-void PngPixelRules::storeRow(PngSampleOrder order, int sampleBits, bool littleEndian, const std::uint8_t* in,
-                             std::uint8_t* out) const
+bool PngPixelRules::storeCommonRow(PngSampleOrder order, const std::uint8_t* in, std::uint8_t* out) const
 {
     const std::size_t width = png_.width;
     const bool alpha = png_.hasAlpha();
-    const int outBytes = alpha ? 4 : 3;
-    // The common cases are the bitmap's own layout already.
-    if (sampleBits == 8 && !png_.hasColourKey) {
-        if (order == PngSampleOrder::Bgr && !alpha) {
-            std::memcpy(out, in, width * 3);
-            return;
+    const bool sampleAlpha = png_.colourType == kPngGreyAlpha || png_.colourType == kPngRgba;
+    switch (order) {
+    case PngSampleOrder::Bgr:
+        if (alpha)
+            return false;
+        std::memcpy(out, in, width * 3);
+        return true;
+    case PngSampleOrder::Bgra:
+        if (!sampleAlpha)
+            return false;
+        std::memcpy(out, in, width * 4);
+        return true;
+    case PngSampleOrder::Rgb:
+        if (!alpha) {
+            copySwappingRedBlue(in, out, width);
+            return true;
         }
-        if (order == PngSampleOrder::Bgra && alpha) {
-            std::memcpy(out, in, width * 4);
-            return;
+        if (!png_.hasColourKey)
+            return false;
+        for (std::size_t x = 0; x < width; ++x, in += 3, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = in[0] == png_.colourKey[0] && in[1] == png_.colourKey[1] && in[2] == png_.colourKey[2] ? 0 : 255;
         }
+        return true;
+    case PngSampleOrder::Rgba:
+        if (!sampleAlpha)
+            return false;
+        for (std::size_t x = 0; x < width; ++x, in += 4, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = in[3];
+        }
+        return true;
+    case PngSampleOrder::Index:
+        if (png_.bitDepth != 8)
+            return false;
+        if (alpha) {
+            for (std::size_t x = 0; x < width; ++x, out += 4)
+                std::memcpy(out, indexed_[in[x]].data(), 4);
+        } else {
+            for (std::size_t x = 0; x < width; ++x, out += 3)
+                std::memcpy(out, indexed_[in[x]].data(), 3);
+        }
+        return true;
+    default:
+        return false;
     }
+}
+
+void PngPixelRules::storeRow(PngSampleOrder order, int sampleBits, bool littleEndian, const std::uint8_t* in,
+                             std::uint8_t* out) const
+{
+    if (sampleBits == 8 && png_.colourType != kPngGrey && storeCommonRow(order, in, out))
+        return;
+    const std::size_t width = png_.width;
+    const bool alpha = png_.hasAlpha();
+    const int outBytes = alpha ? 4 : 3;
     const int channels = channelsOf(order);
     const bool sampleAlpha = png_.colourType == kPngGreyAlpha || png_.colourType == kPngRgba;
     // The key at the depth the codec gives, which is the file's own or a grey widened to 8 bits.
@@ -120,19 +181,14 @@ void PngPixelRules::storeRow(PngSampleOrder order, int sampleBits, bool littleEn
         std::uint16_t s[4] = {0, 0, 0, 0};
         std::uint8_t* o = out + x * std::size_t(outBytes);
         if (order == PngSampleOrder::Index) {
-            const std::uint16_t index = packedSample(in, x, sampleBits, littleEndian);
-            // An index past the palette reads as opaque black.
-            static constexpr std::array<std::uint8_t, 4> kBlack{0, 0, 0, 255};
-            const std::array<std::uint8_t, 4>& entry = index < png_.palette.size() ? png_.palette[index] : kBlack;
-            o[0] = entry[2];
-            o[1] = entry[1];
-            o[2] = entry[0];
-            if (alpha)
-                o[3] = entry[3];
+            std::memcpy(o, indexed_[packedSample(in, x, sampleBits, littleEndian)].data(), std::size_t(outBytes));
             continue;
         }
         if (order == PngSampleOrder::Grey) {
             s[0] = s[1] = s[2] = packedSample(in, x, sampleBits, littleEndian);
+        } else if (order == PngSampleOrder::GreyAlpha) {
+            s[0] = s[1] = s[2] = packedSample(in, 2 * x, sampleBits, littleEndian);
+            s[3] = packedSample(in, 2 * x + 1, sampleBits, littleEndian);
         } else {
             for (int c = 0; c < channels; ++c)
                 s[c] = packedSample(in, x * std::size_t(channels) + std::size_t(c), sampleBits, littleEndian);
@@ -155,7 +211,20 @@ void PngPixelRules::storeRow(PngSampleOrder order, int sampleBits, bool littleEn
     }
 }
 
-PngRowSource::PngRowSource(const TBitmap& bitmap) : source_(&bitmap)
+PngDecoding::PngDecoding(std::span<const std::uint8_t> file) : layout_(readPngChunks(file)), rules_(layout_)
+{
+    TBitmap::CheckLimits(width(), height(), rules_.outputBits());
+    stride_ = std::size_t(TBitmap::StrideFor(std::uint64_t(width()), rules_.outputBits()));
+}
+
+void PngDecoding::finish(std::vector<std::uint8_t> pixels, TBitmap& bitmap) const
+{
+    BitmapFormat format;
+    format.bitsPerPixel = rules_.outputBits();
+    bitmap.Assign(width(), height(), std::move(format), std::move(pixels));
+}
+
+PngRowSource::PngRowSource(const TBitmap& bitmap) : source_(&bitmap), bgr_(formatFor(bd24Bit))
 {
     const BitmapFormat& f = bitmap.Format();
     alpha_ = f.bitsPerPixel == 32 && !f.device && (!f.hasMasks || f.masks.alpha != 0);
@@ -164,23 +233,16 @@ PngRowSource::PngRowSource(const TBitmap& bitmap) : source_(&bitmap)
         converted_.SetBitDepth(bd32Bit);
         source_ = &converted_;
     }
-    if (!alpha_ && f.bitsPerPixel != 24)
-        argb_.resize(std::size_t(bitmap.Width()));
 }
 
 const std::uint8_t* PngRowSource::bgrRow(int r, std::uint8_t* buffer) const
 {
     const TBitmap& b = *source_;
+    const std::uint8_t* row = b.Pixels() + std::size_t(r) * b.Stride();
     if (alpha_ || b.Format().bitsPerPixel == 24)
-        return b.Pixels() + std::size_t(r) * b.Stride();
-    // Every other depth, palettes and bit fields included, widens by the bitmap's own rule.
-    b.RowToArgb32(r, argb_.data());
-    for (std::size_t x = 0; x < argb_.size(); ++x) {
-        std::uint8_t* d = buffer + x * 3;
-        d[0] = std::uint8_t(argb_[x]);
-        d[1] = std::uint8_t(argb_[x] >> 8);
-        d[2] = std::uint8_t(argb_[x] >> 16);
-    }
+        return row;
+    // Every other depth, palettes and bit fields included, by the bitmap's own conversion.
+    convertRows(b.Format(), row, b.Stride(), bd24Bit, bgr_, buffer, std::size_t(b.Width()) * 3, b.Width(), 1);
     return buffer;
 }
 

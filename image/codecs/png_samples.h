@@ -3,6 +3,7 @@
 // transparency applied), and which rows a bitmap is written from.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -30,13 +31,13 @@ void growZeroed(std::vector<std::uint8_t>& pixels, std::size_t size);
 // the store then grows with the rows.
 void reserveReachable(std::vector<std::uint8_t>& pixels, std::size_t storeBytes, std::size_t fileBytes);
 
-// How a codec hands over one row: grey or palette indexes packed at the sample depth, or colour
-// samples of 8 or 16 bits in the named order.
-enum class PngSampleOrder { Grey, Index, Rgb, Bgr, Rgba, Bgra };
+// How a codec hands over one row: grey or palette indexes packed at the sample depth, or samples
+// of 8 or 16 bits in the named order.
+enum class PngSampleOrder { Grey, Index, GreyAlpha, Rgb, Bgr, Rgba, Bgra };
 
 class PngPixelRules {
 public:
-    explicit PngPixelRules(const PngLayout& layout) : png_(layout) {}
+    explicit PngPixelRules(const PngLayout& layout);
 
     // 32 when the image has alpha (an alpha channel or a transparency table), else 24.
     int outputBits() const { return png_.hasAlpha() ? 32 : 24; }
@@ -47,7 +48,40 @@ public:
                   std::uint8_t* out) const;
 
 private:
+    // Rows of 8-bit samples laid out as most files are, in one pass each; false for any other.
+    bool storeCommonRow(PngSampleOrder order, const std::uint8_t* in, std::uint8_t* out) const;
+
     const PngLayout& png_;
+    // Each palette index's pixel as blue, green, red and alpha; an index past the palette reads
+    // as opaque black.
+    std::array<std::array<std::uint8_t, 4>, 256> indexed_{};
+};
+
+// What every build's reader does around its codec: the file's chunks read and checked, the pixel
+// rules, the store the rows go into, and the finished bitmap.
+class PngDecoding {
+public:
+    // Reads and checks the chunks of `file` (readPngChunks) and the size of the bitmap to be.
+    explicit PngDecoding(std::span<const std::uint8_t> file);
+    PngDecoding(const PngDecoding&) = delete;
+    PngDecoding& operator=(const PngDecoding&) = delete;
+
+    const PngLayout& layout() const { return layout_; }
+    const PngPixelRules& rules() const { return rules_; }
+    int width() const { return int(layout_.width); }
+    int height() const { return int(layout_.height); }
+    std::size_t stride() const { return stride_; }
+    std::size_t storeBytes() const { return stride_ * std::size_t(layout_.height); }
+
+    // plainPngFile of the layout: what the codec decodes.
+    std::vector<std::uint8_t> plainFile() const { return plainPngFile(layout_); }
+    // Replaces `bitmap` by the rows stored in `pixels`.
+    void finish(std::vector<std::uint8_t> pixels, TBitmap& bitmap) const;
+
+private:
+    PngLayout layout_;
+    PngPixelRules rules_;
+    std::size_t stride_ = 0;
 };
 
 // The rows a bitmap is written from: blue, green, red, and alpha when the image has it.
@@ -58,15 +92,15 @@ public:
     // The fourth byte is alpha in a plain 32-bit image and in bit fields with an alpha mask; a
     // device image's fourth byte means nothing.
     bool alpha() const { return alpha_; }
-    // Row r: the bitmap's own row where it is already in this layout, else `buffer` (width x 3 or
-    // x 4 bytes) filled by the bitmap's own widening rule.
+    // Row r: the bitmap's own row where it is already in this layout, else `buffer` (width x 3
+    // bytes) filled by the bitmap's own conversion to 24 bits.
     const std::uint8_t* bgrRow(int r, std::uint8_t* buffer) const;
 
 private:
     const TBitmap* source_;
     TBitmap converted_;
+    BitmapFormat bgr_;  // the 24-bit form other depths are converted to
     bool alpha_ = false;
-    mutable std::vector<std::uint32_t> argb_;
 };
 
 } // namespace vorlane

@@ -1,5 +1,5 @@
-// PNG through the Windows Imaging Component, for Windows builds without libspng. Parses untrusted
-// input: the chunk layer is checked by our own reader first, the codec is handed only the header,
+// PNG reading through the Windows Imaging Component, for Windows builds without libspng (writing
+// is png_writer.cpp's, the same in every build). Parses untrusted input: the chunk layer is checked by our own reader first, the codec is handed only the header,
 // palette and image data, and every sample rule (transparency, 16-bit narrowing, grey widening) is
 // ours, so this build reads every file to the same pixels as the libspng build and refuses the
 // same damaged files.
@@ -15,7 +15,6 @@
 
 #include "image/system/errors.h"
 #include "image/system/memory.h"
-#include "image/core/pixel_transfer.h"
 #include "image/codecs/png_chunks.h"
 #include "image/codecs/png_samples.h"
 
@@ -73,28 +72,15 @@ std::string hresultText(HRESULT hr)
     throw EInvalidGraphic("The PNG image is damaged (the codec's error " + hresultText(hr) + ").");
 }
 
-[[noreturn]] void writeFailed(HRESULT hr)
-{
-    if (hr == E_OUTOFMEMORY)
-        throw EOutOfMemory(kMsgOutOfMemory);
-    throw EInvalidGraphic("The PNG image could not be made (the codec's error " + hresultText(hr) + ").");
-}
-
 void checkRead(HRESULT hr)
 {
     if (FAILED(hr))
         readFailed(hr);
 }
 
-void checkWrite(HRESULT hr)
+void createFactory(ComPtr<IWICImagingFactory>& factory)
 {
-    if (FAILED(hr))
-        writeFailed(hr);
-}
-
-void createFactory(ComPtr<IWICImagingFactory>& factory, void (*check)(HRESULT))
-{
-    check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+    checkRead(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                              reinterpret_cast<void**>(factory.out())));
 }
 
@@ -144,18 +130,18 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
 {
     if (readEmptyPng(bytes, bitmap))
         return;
-    const PngLayout png = readPngChunks(bytes);
-    const PngPixelRules rules(png);
-    const int width = int(png.width);
-    const int height = int(png.height);
-    TBitmap::CheckLimits(width, height, rules.outputBits());
-    const std::size_t stride = std::size_t(TBitmap::StrideFor(std::uint64_t(width), rules.outputBits()));
-    const std::size_t storeBytes = stride * std::size_t(height);
-    std::vector<std::uint8_t> plain = plainPngFile(png);
+    const PngDecoding decoding(bytes);
+    const PngLayout& png = decoding.layout();
+    const PngPixelRules& rules = decoding.rules();
+    const int width = decoding.width();
+    const int height = decoding.height();
+    const std::size_t stride = decoding.stride();
+    const std::size_t storeBytes = decoding.storeBytes();
+    std::vector<std::uint8_t> plain = decoding.plainFile();
 
     ComScope com;
     ComPtr<IWICImagingFactory> factory;
-    createFactory(factory, checkRead);
+    createFactory(factory);
     ComPtr<IWICStream> stream;
     checkRead(factory->CreateStream(stream.out()));
     if (plain.size() > MAXDWORD)
@@ -205,62 +191,7 @@ void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap)
                            pixels.data() + std::size_t(top + r) * stride);
     }
 
-    BitmapFormat format;
-    format.bitsPerPixel = rules.outputBits();
-    bitmap.Assign(width, height, std::move(format), std::move(pixels));
-}
-
-std::vector<std::uint8_t> writePng(const TBitmap& bitmap)
-{
-    if (bitmap.Empty())
-        return {};
-    const PngRowSource rows(bitmap);
-    const int width = bitmap.Width();
-    const int height = bitmap.Height();
-
-    ComScope com;
-    ComPtr<IWICImagingFactory> factory;
-    createFactory(factory, checkWrite);
-    ComPtr<IStream> stream;
-    checkWrite(::CreateStreamOnHGlobal(nullptr, TRUE, stream.out()));
-    ComPtr<IWICBitmapEncoder> encoder;
-    checkWrite(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out()));
-    checkWrite(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache));
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> options;
-    checkWrite(encoder->CreateNewFrame(frame.out(), options.out()));
-    checkWrite(frame->Initialize(options.get()));
-    checkWrite(frame->SetSize(UINT(width), UINT(height)));
-    const WICPixelFormatGUID wanted = rows.alpha() ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
-    WICPixelFormatGUID format = wanted;
-    checkWrite(frame->SetPixelFormat(&format));
-    if (!IsEqualGUID(format, wanted))
-        writeFailed(WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT);
-
-    // Blue, green, red (and alpha) rows are what the bitmap holds at 24 and 32 bits; other depths
-    // are widened a row at a time.
-    const std::size_t rowBytes = std::size_t(width) * (rows.alpha() ? 4 : 3);
-    std::vector<std::uint8_t> row = allocateZeroed(rowBytes);
-    for (int r = 0; r < height; ++r) {
-        const std::uint8_t* bgr = rows.bgrRow(r, row.data());
-        checkWrite(frame->WritePixels(1, UINT(rowBytes), UINT(rowBytes), const_cast<BYTE*>(bgr)));
-    }
-    checkWrite(frame->Commit());
-    checkWrite(encoder->Commit());
-
-    HGLOBAL memory = nullptr;
-    checkWrite(::GetHGlobalFromStream(stream.get(), &memory));
-    STATSTG stat{};
-    checkWrite(stream->Stat(&stat, STATFLAG_NONAME));
-    const std::size_t length = std::size_t(stat.cbSize.QuadPart);
-    const auto* data = static_cast<const std::uint8_t*>(::GlobalLock(memory));
-    if (!data)
-        writeFailed(E_OUTOFMEMORY);
-    struct Unlock {
-        HGLOBAL memory;
-        ~Unlock() { ::GlobalUnlock(memory); }
-    } unlock{memory};
-    return withMemory([&] { return std::vector<std::uint8_t>(data, data + length); });
+    decoding.finish(std::move(pixels), bitmap);
 }
 
 bool pngSupported()

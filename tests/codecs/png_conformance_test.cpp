@@ -122,7 +122,7 @@ const char* errorClass(const Exception& e)
 
 } // namespace
 
-TEST(PngSuite, GoodFilesDecodeToTheirReferencePixels)
+TEST(PngSuite, GoodFilesDecodeToTheirReferencePixelsAndWriteBackExactly)
 {
     if (!suitePresent())
         GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
@@ -145,6 +145,11 @@ TEST(PngSuite, GoodFilesDecodeToTheirReferencePixels)
         for (std::size_t i = 0; i < got.size(); ++i)
             differing += got[i] != expected[i];
         EXPECT_EQ(differing, 0u) << "bytes differing from the reference";
+        // Written again in the form the writer picks, each reads back to the same pixels and depth.
+        TBitmap again;
+        readPng(writePng(b), again);
+        EXPECT_EQ(again.BitDepth(), b.BitDepth());
+        EXPECT_EQ(rgbaOf(again), got) << "written again";
     }
 }
 

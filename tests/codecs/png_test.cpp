@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,6 +15,7 @@
 #include "image/system/errors.h"
 #include "image/core/bitmap.h"
 #include "image/codecs/png.h"
+#include "image/codecs/png_writer.h"
 #include "tests/support/allocation_watch.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"
@@ -195,7 +198,6 @@ using PngRead = PngUnit;
 struct RoundTripCase {
     const char* name;
     TBitDepth depth;
-    int colourType;     // what the file holds
     TBitDepth readsAs;  // the depth it reads back in, equal to the bitmap's own conversion
 };
 
@@ -217,8 +219,6 @@ TEST_P(PngRoundTrip, ReadsBackAsTheBitmapsOwnConversionWithoutChangingIt)
         const Bytes before = rowsOf(original);
         const Bytes file = writePng(original);
         ASSERT_GT(file.size(), 33u);
-        EXPECT_EQ(file[24], 8);  // bit depth
-        EXPECT_EQ(file[25], c.colourType);
         EXPECT_EQ(rowsOf(original), before);
         EXPECT_EQ(original.BitDepth(), c.depth);
 
@@ -232,12 +232,12 @@ TEST_P(PngRoundTrip, ReadsBackAsTheBitmapsOwnConversionWithoutChangingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PngRoundTrip,
-                         ::testing::Values(RoundTripCase{"screen15", bd15Bit, 2, bd24Bit},
-                                           RoundTripCase{"rgb565", bd16Bit, 2, bd24Bit},
-                                           RoundTripCase{"rgb24", bd24Bit, 2, bd24Bit},
-                                           RoundTripCase{"rgba32", bd32Bit, 6, bd32Bit},
-                                           RoundTripCase{"device32", bdDevice, 2, bd24Bit},
-                                           RoundTripCase{"palette8", bd8Bit, 2, bd24Bit}),
+                         ::testing::Values(RoundTripCase{"screen15", bd15Bit, bd24Bit},
+                                           RoundTripCase{"rgb565", bd16Bit, bd24Bit},
+                                           RoundTripCase{"rgb24", bd24Bit, bd24Bit},
+                                           RoundTripCase{"rgba32", bd32Bit, bd32Bit},
+                                           RoundTripCase{"device32", bdDevice, bd24Bit},
+                                           RoundTripCase{"palette8", bd8Bit, bd24Bit}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PngWrite, ThirtyTwoBitImageKeepsEveryFourthByte)
@@ -282,11 +282,130 @@ TEST_F(PngWrite, MaskedThirtyTwoBitImageWritesItsAlphaChannel)
     f.hasMasks = true;
     f.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
     masked.Assign(7, 3, f, Bytes(masked.Pixels(), masked.Pixels() + masked.Stride() * 3));
-    const Bytes file = writePng(masked);
-    EXPECT_EQ(file[25], 6);
     TBitmap back;
-    readPng(file, back);
+    readPng(writePng(masked), back);
+    ASSERT_EQ(back.BitDepth(), bd32Bit);
     EXPECT_EQ(rowsOf(back), rowsOf(converted(masked, bd32Bit)));
+}
+
+// ---- The form each picture is written in
+
+namespace {
+
+// A picture of `width` x `height` whose pixel (x, y) is given as 0xAARRGGBB (32-bit) or 0xRRGGBB.
+TBitmap pictureOf(int width, int height, int bits, const std::function<std::uint32_t(int, int)>& pixel)
+{
+    BitmapFormat f;
+    f.bitsPerPixel = bits;
+    const std::size_t stride = std::size_t(TBitmap::StrideFor(std::uint64_t(width), bits));
+    Bytes pixels(stride * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = pixel(x, y);
+            std::uint8_t* p = pixels.data() + std::size_t(y) * stride + std::size_t(x) * std::size_t(bits / 8);
+            p[0] = std::uint8_t(v);
+            p[1] = std::uint8_t(v >> 8);
+            p[2] = std::uint8_t(v >> 16);
+            if (bits == 32)
+                p[3] = std::uint8_t(v >> 24);
+        }
+    TBitmap b;
+    b.Assign(width, height, f, pixels);
+    return b;
+}
+
+// The types of a file's chunks, in order.
+std::vector<std::string> chunkTypes(const Bytes& file)
+{
+    std::vector<std::string> types;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = (std::size_t(file[at]) << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        types.emplace_back(file.begin() + std::ptrdiff_t(at + 4), file.begin() + std::ptrdiff_t(at + 8));
+        at += length + 12;
+    }
+    return types;
+}
+
+std::uint32_t hashed(int x, int y)
+{
+    std::uint32_t v = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u;
+    v ^= v >> 13;
+    return v * 2654435761u;
+}
+
+std::uint32_t grey(int v)
+{
+    return std::uint32_t(v) * 0x010101u;
+}
+
+} // namespace
+
+TEST_F(PngWrite, EachPictureTakesTheSmallestLosslessFormAndReadsBackExactly)
+{
+    constexpr std::uint32_t kOpaque = 0xFF000000;
+    // Colour noise with no pure black, so black is free to be a key.
+    const auto colours = [](int x, int y) { return (hashed(x, y) & 0xFFFFFF) | 0x010000; };
+    const struct {
+        const char* name;
+        TBitmap picture;
+        int colourType, depth;
+        bool transparencyTable;
+    } cases[] = {
+        {"many colours", pictureOf(40, 30, 24, colours), 2, 8, false},
+        {"16 colours", pictureOf(40, 30, 24, [](int x, int y) { return hashed(x, y) % 16 * 0x0F0703u; }), 3, 4, false},
+        {"3 colours", pictureOf(40, 30, 24, [](int x, int y) { return hashed(x, y) % 3 * 0x405060u; }), 3, 2, false},
+        {"black and white", pictureOf(40, 30, 24, [](int x, int y) { return grey(hashed(x, y) % 2 * 255); }), 0, 1, false},
+        {"grey in 16 steps of 17", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 16) * 17); }), 0, 4, false},
+        {"grey of every value", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 256)); }), 0, 8, false},
+        // Three levels fit 2-bit indexes; as grey they would need 8 bits.
+        {"three odd greys", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 3) * 100); }), 3, 2, false},
+        {"a logo keyed black", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? 0u : kOpaque | colours(x, y); }), 2, 8, true},
+        {"grey keyed", pictureOf(40, 30, 32, [](int x, int y) { return x % 5 == 0 ? grey(7) : kOpaque | grey(int(hashed(x, y) % 256) | 8); }), 0, 8, true},
+        {"two transparent colours", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? x % 2 * 0x10u : kOpaque | colours(x, y); }), 6, 8, false},
+        {"the key colour also opaque", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? (y % 2 ? kOpaque : 0u) : kOpaque | colours(x, y); }), 6, 8, false},
+        {"few colours, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return (hashed(x, y) % 200) * 0x01010305u; }), 3, 8, true},
+        {"grey, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return (hashed(x, y) & 0xFF000000) | grey((x * 6 + y) % 256); }), 4, 8, false},
+        {"colour, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return hashed(x, y); }), 6, 8, false},
+        // Alpha 255 everywhere: no alpha channel, and a table that no pixel matches keeps the
+        // picture 32-bit when read, as it was written.
+        {"opaque 32-bit, many colours", pictureOf(40, 30, 32, [&](int x, int y) { return kOpaque | colours(x, y); }), 2, 8, true},
+        {"opaque 32-bit, 16 colours", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | hashed(x, y) % 16 * 0x0F0703u; }), 3, 4, true},
+        {"opaque 32-bit grey", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | grey(int(hashed(x, y) % 200)); }), 0, 8, true},
+        {"opaque 32-bit grey of every value", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | grey((x + 40 * y) % 256); }), 3, 8, true},
+        {"transparent everywhere, one colour", pictureOf(40, 30, 32, [](int, int) { return 0x123456u; }), 3, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = writePng(c.picture);
+        ASSERT_GT(file.size(), 33u);
+        EXPECT_EQ(file[25], c.colourType);
+        EXPECT_EQ(file[24], c.depth);
+        const std::vector<std::string> types = chunkTypes(file);
+        EXPECT_EQ(std::count(types.begin(), types.end(), "tRNS"), c.transparencyTable ? 1 : 0);
+        EXPECT_EQ(std::count(types.begin(), types.end(), "PLTE"), c.colourType == 3 ? 1 : 0);
+        TBitmap back;
+        readPng(file, back);
+        ASSERT_EQ(back.BitDepth(), c.picture.BitDepth());
+        EXPECT_EQ(rowsOf(back), rowsOf(c.picture));
+    }
+}
+
+// The writer is deterministic and its settings matter only to the size: every filter choice and
+// level gives the same pixels back.
+TEST_F(PngWrite, EverySettingGivesTheSamePixels)
+{
+    const TBitmap picture = pictureOf(33, 17, 32, [](int x, int y) { return (x + y) % 9 == 0 ? 0u : 0xFF000000u | hashed(x, y); });
+    EXPECT_EQ(writePng(picture), writePng(picture));
+    for (const PngFilters filters : {PngFilters::None, PngFilters::Paeth, PngFilters::LeastSumAllFive,
+                                     PngFilters::LeastSumCheapThree, PngFilters::LeastEntropyAllFive,
+                                     PngFilters::LeastEntropyCheapThree})
+        for (const int level : {1, 9})
+            for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE}) {
+                TBitmap back;
+                readPng(writePngWith(picture, {level, strategy, filters, level}), back);
+                ASSERT_EQ(back.BitDepth(), bd32Bit);
+                EXPECT_EQ(rowsOf(back), rowsOf(picture)) << int(filters) << " " << level << " " << strategy;
+            }
 }
 
 TEST_F(PngWrite, EmptyImageGivesAnEmptyFileAndBack)
@@ -376,6 +495,60 @@ TEST_F(PngRead, DamagedAncillaryChunksAreDropped)
     readPng(smallRgb(chunk("tRNS", {0, 10, 0, 20, 0, 30})), b);
     EXPECT_EQ(b.BitDepth(), bd32Bit);
     EXPECT_EQ(b.ScanRow(0)[3], 0);
+}
+
+// A damaged table is dropped as if it were not there; of the sound ones, the first that fits the
+// image counts, as the chunk reader of the build with the system's codec decides too.
+TEST_F(PngRead, TheFirstSoundTransparencyTableCounts)
+{
+    // 16-bit RGB, 2 x 1: the first pixel is (1, 2, 3), the second (4, 5, 6).
+    const Bytes rows = {0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6};
+    const Bytes first = chunk("tRNS", {0, 1, 0, 2, 0, 3});
+    const Bytes second = chunk("tRNS", {0, 4, 0, 5, 0, 6});
+    const auto file = [&](const Bytes& a, const Bytes& b) {
+        return pngOf({ihdr(2, 1, 16, 2), a, b, chunk("IDAT", zlibOf(rows))});
+    };
+    const struct {
+        const char* name;
+        Bytes file;
+        int bits;
+        std::uint8_t alphaFirst, alphaSecond;
+    } cases[] = {
+        {"damaged, then sound", file(damagedCrc(first), second), 32, 255, 0},
+        {"sound, then damaged", file(first, damagedCrc(second)), 32, 0, 255},
+        {"two sound ones", file(first, second), 32, 0, 255},
+        {"both damaged", file(damagedCrc(first), damagedCrc(second)), 24, 0, 0},
+        {"one of the wrong length, then a sound one", file(chunk("tRNS", {0, 1}), second), 32, 255, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap b;
+        readPng(c.file, b);
+        ASSERT_EQ(b.BitsPerPixel(), c.bits);
+        if (c.bits == 32) {
+            EXPECT_EQ(b.ScanRow(0)[3], c.alphaFirst);
+            EXPECT_EQ(b.ScanRow(0)[7], c.alphaSecond);
+        }
+    }
+
+    // The file a fuzzer found the two readers parting on: 2 x 2 16-bit RGB whose first table has a
+    // bad CRC; its second table's colour is the first pixel's.
+    const Bytes found = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x10, 0x02, 0x00, 0x00, 0x00, 0xAD, 0x44, 0x46,
+    0x30, 0x00, 0x00, 0x00, 0x06, 0x74, 0x52, 0x4E, 0x53, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0xEF,
+    0x44, 0x46, 0x30, 0x00, 0x00, 0x00, 0x06, 0x74, 0x52, 0x4E, 0x53, 0x00, 0x01, 0x02, 0x03, 0x04,
+    0x05, 0xEF, 0x8F, 0x69, 0x78, 0x00, 0x00, 0x00, 0x22, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63,
+    0x60, 0x60, 0x64, 0x62, 0x66, 0x61, 0x65, 0x63, 0xE7, 0xE0, 0xE4, 0xE2, 0x66, 0xE0, 0xE1, 0xE5,
+    0xE3, 0x17, 0x10, 0x14, 0x12, 0x16, 0x11, 0x15, 0x13, 0x07, 0x00, 0x09, 0x58, 0x01, 0x15, 0x31,
+    0xEB, 0x63, 0x99, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE,
+    };
+    TBitmap b;
+    readPng(found, b);
+    ASSERT_EQ(b.BitDepth(), bd32Bit);
+    EXPECT_EQ(b.ScanRow(0)[3], 0);
+    EXPECT_EQ(b.ScanRow(0)[7], 255);
+    EXPECT_EQ(b.ScanRow(1)[3], 255);
 }
 
 // ---- Damaged and hostile files

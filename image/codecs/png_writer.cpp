@@ -1,0 +1,714 @@
+#include "image/codecs/png_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "image/system/errors.h"
+#include "image/system/memory.h"
+#include "image/core/pixel_transfer.h"
+#include "image/codecs/deflate.h"
+#include "image/codecs/png.h"
+#include "image/codecs/png_chunks.h"
+#include "image/codecs/png_samples.h"
+
+namespace vorlane {
+
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint64_t kMaxChunkLength = 0x7FFFFFFF;
+
+[[noreturn]] void cannotMake(const std::string& reason)
+{
+    throw EInvalidGraphic("The PNG image could not be made (" + reason + ").");
+}
+
+// A pixel as one word: blue, green, red and alpha from the low byte up; alpha is 255 where the
+// rows carry none.
+std::uint32_t pixelWord(const std::uint8_t* p, bool alpha)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(alpha ? p[3] : 255) << 24);
+}
+
+constexpr std::uint32_t kColourBits = 0x00FFFFFF;
+
+// The distinct pixels of a picture in the order they first appear, up to 256 of them.
+class ColourTable {
+public:
+    ColourTable() { slots_.fill(-1); }
+
+    // The index of `pixel`, which is added when new; -1 when the table is full without it.
+    int indexOf(std::uint32_t pixel)
+    {
+        if (pixel == lastPixel_ && lastIndex_ >= 0)
+            return lastIndex_;
+        std::size_t slot = (pixel * 2654435761u) >> 22;
+        for (;;) {
+            const int index = slots_[slot];
+            if (index < 0) {
+                if (colours_.size() == kMaxColours)
+                    return -1;
+                slots_[slot] = std::int16_t(colours_.size());
+                colours_.push_back(pixel);
+                break;
+            }
+            if (colours_[std::size_t(index)] == pixel)
+                break;
+            slot = (slot + 1) & (slots_.size() - 1);
+        }
+        lastPixel_ = pixel;
+        lastIndex_ = slots_[slot];
+        return lastIndex_;
+    }
+
+    const std::vector<std::uint32_t>& colours() const { return colours_; }
+
+private:
+    static constexpr std::size_t kMaxColours = 256;
+    std::array<std::int16_t, 1024> slots_;
+    std::vector<std::uint32_t> colours_;
+    std::uint32_t lastPixel_ = 0;
+    int lastIndex_ = -1;
+};
+
+// What one pass over the picture tells about the forms it fits.
+struct Facts {
+    bool alpha = false;               // the rows carry alpha
+    bool opaque = true;               // alpha is 255 everywhere
+    bool zeroOr255 = true;            // alpha is only ever 0 or 255
+    bool grey = true;                 // red, green and blue are equal everywhere
+    std::bitset<256> greys;           // the grey values, while the picture is grey
+    bool transparentSeen = false;     // some pixel has alpha 0
+    std::uint32_t transparent = 0;    // the colour of the first such pixel
+    int transparentRow = 0;           // and its row
+    bool oneTransparentColour = true; // every pixel of alpha 0 has that colour
+    bool keyShownOpaque = false;      // an opaque pixel has that colour
+    std::bitset<256> blacksBlue;      // the blues of pixels whose red and green are 0
+    ColourTable table;
+    bool manyColours = false;         // more than 256 distinct pixels
+
+    // A single colour makes every transparent pixel, and no other pixel has it.
+    bool keyed() const { return transparentSeen && zeroOr255 && oneTransparentColour && !keyShownOpaque; }
+};
+
+Facts studyPicture(const PngRowSource& rows, int width, int height, std::uint8_t* buffer)
+{
+    Facts f;
+    f.alpha = rows.alpha();
+    const std::size_t step = f.alpha ? 4 : 3;
+    for (int r = 0; r < height; ++r) {
+        const std::uint8_t* p = rows.bgrRow(r, buffer);
+        std::uint32_t last = 0;
+        for (int x = 0; x < width; ++x, p += step) {
+            const std::uint32_t w = pixelWord(p, f.alpha);
+            // A run of one pixel tells nothing new.
+            if (x > 0 && w == last)
+                continue;
+            last = w;
+            const std::uint8_t blue = p[0], green = p[1], red = p[2];
+            const std::uint8_t alpha = std::uint8_t(w >> 24);
+            if (alpha != 255) {
+                f.opaque = false;
+                if (alpha != 0)
+                    f.zeroOr255 = false;
+            }
+            if (f.grey) {
+                if (blue == green && green == red)
+                    f.greys.set(blue);
+                else
+                    f.grey = false;
+            }
+            if (red == 0 && green == 0)
+                f.blacksBlue.set(blue);
+            if (alpha == 0) {
+                if (!f.transparentSeen) {
+                    f.transparentSeen = true;
+                    f.transparent = w & kColourBits;
+                    f.transparentRow = r;
+                } else if ((w & kColourBits) != f.transparent) {
+                    f.oneTransparentColour = false;
+                }
+            } else if (f.transparentSeen && (w & kColourBits) == f.transparent) {
+                f.keyShownOpaque = true;
+            }
+            if (!f.manyColours && f.table.indexOf(w) < 0)
+                f.manyColours = true;
+        }
+    }
+    // Pixels before the first transparent one were not compared with its colour yet.
+    for (int r = 0; f.keyed() && r <= f.transparentRow; ++r) {
+        const std::uint8_t* p = rows.bgrRow(r, buffer);
+        for (int x = 0; x < width; ++x, p += step) {
+            const std::uint32_t w = pixelWord(p, f.alpha);
+            if ((w >> 24) != 0 && (w & kColourBits) == f.transparent) {
+                f.keyShownOpaque = true;
+                break;
+            }
+        }
+    }
+    return f;
+}
+
+// The form a picture is written in.
+struct Form {
+    std::uint8_t colourType = kPngRgb;
+    int depth = 8;
+    std::vector<std::uint32_t> palette;        // palette order, as pixel words
+    std::vector<std::uint8_t> paletteIndex;    // colour table index -> palette index
+    std::vector<std::uint8_t> transparency;    // the tRNS chunk's data, if any
+
+    int channels() const { return pngChannels(colourType); }
+    // Bytes a filter looks back: one pixel, or one byte when pixels are smaller.
+    int filterStep() const { return std::max(1, channels() * depth / 8); }
+    std::size_t rowBytes(int width) const
+    {
+        return (std::size_t(width) * std::size_t(channels()) * std::size_t(depth) + 7) / 8;
+    }
+};
+
+// A sample of `depth` bits is widened by the reader to v * 255 / (2^depth - 1); the step between
+// the 8-bit values that come back exactly.
+int greyStep(int depth)
+{
+    return 255 / ((1 << depth) - 1);
+}
+
+// The fewest bits that hold every grey value exactly.
+int greyDepth(const std::bitset<256>& greys)
+{
+    for (const int depth : {1, 2, 4}) {
+        bool fits = true;
+        for (int v = 0; v < 256 && fits; ++v)
+            fits = !greys[std::size_t(v)] || v % greyStep(depth) == 0;
+        if (fits)
+            return depth;
+    }
+    return 8;
+}
+
+int paletteDepth(std::size_t colours)
+{
+    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+void put16(std::vector<std::uint8_t>& out, unsigned v)
+{
+    out.push_back(std::uint8_t(v >> 8));
+    out.push_back(std::uint8_t(v));
+}
+
+// A picture whose alpha is 255 everywhere still reads back with alpha, exactly as it was given,
+// when its file has a transparency table that no pixel matches: a font, say, whose mask says
+// "draw every pixel" would otherwise come back without a mask, and get one from its colours.
+// These give such a table for each form, or nothing when the form has no value to spare.
+bool spareGrey(const Facts& f, int depth, Form& form)
+{
+    for (int k = 0; k < (1 << depth); ++k)
+        if (!f.greys[std::size_t(k * greyStep(depth))]) {
+            put16(form.transparency, unsigned(k));
+            return true;
+        }
+    return false;
+}
+
+bool spareColour(const Facts& f, Form& form)
+{
+    for (int blue = 0; blue < 256; ++blue)
+        if (!f.blacksBlue[std::size_t(blue)]) {
+            put16(form.transparency, 0);
+            put16(form.transparency, 0);
+            put16(form.transparency, unsigned(blue));
+            return true;
+        }
+    return false;
+}
+
+void keyColour(std::uint32_t colour, Form& form)
+{
+    put16(form.transparency, (colour >> 16) & 0xFF);  // red
+    put16(form.transparency, (colour >> 8) & 0xFF);   // green
+    put16(form.transparency, colour & 0xFF);          // blue
+}
+
+Form paletteForm(const Facts& f, bool marked)
+{
+    Form form;
+    form.colourType = kPngPalette;
+    const std::vector<std::uint32_t>& colours = f.table.colours();
+    form.depth = paletteDepth(colours.size());
+    // Entries with transparency first, so the table of their alphas stops early.
+    form.paletteIndex.resize(colours.size());
+    for (const bool seeThrough : {true, false})
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            if (((colours[i] >> 24) != 255) == seeThrough) {
+                form.paletteIndex[i] = std::uint8_t(form.palette.size());
+                form.palette.push_back(colours[i]);
+            }
+    for (const std::uint32_t c : form.palette)
+        if ((c >> 24) != 255)
+            form.transparency.push_back(std::uint8_t(c >> 24));
+    if (marked)
+        form.transparency.push_back(255);
+    return form;
+}
+
+// The smallest lossless form: grey at the fewest bits that hold it, else a palette of up to 256
+// entries, else colour; transparency as a single transparent colour where one colour alone is
+// transparent and no other pixel has it, as a palette's alphas, or else as an alpha channel.
+Form chooseForm(const Facts& f)
+{
+    const bool seeThrough = f.alpha && !f.opaque;
+    const bool marked = f.alpha && f.opaque;
+    const bool keyed = seeThrough && f.keyed();
+    if (f.grey && (!seeThrough || keyed)) {
+        const int depth = greyDepth(f.greys);
+        // A palette of few entries can take fewer bits than grey levels spread out.
+        if (f.manyColours || depth <= paletteDepth(f.table.colours().size())) {
+            Form form;
+            form.colourType = kPngGrey;
+            form.depth = depth;
+            if (keyed)
+                put16(form.transparency, unsigned((f.transparent & 0xFF) / greyStep(depth)));
+            if (!marked || spareGrey(f, depth, form))
+                return form;
+        }
+    }
+    if (!f.manyColours)
+        return paletteForm(f, marked);
+    Form form;
+    if (!seeThrough) {
+        if (!marked || spareColour(f, form))
+            return form;
+        form.transparency.clear();
+        form.colourType = kPngRgba;
+        return form;
+    }
+    if (keyed) {
+        keyColour(f.transparent, form);
+        return form;
+    }
+    form.colourType = f.grey ? kPngGreyAlpha : kPngRgba;
+    return form;
+}
+
+// ---- Rows in the form's samples
+
+void packBits(const std::uint8_t* values, std::size_t count, int depth, std::uint8_t* out)
+{
+    const int perByte = 8 / depth;
+    for (std::size_t i = 0; i < count; i += std::size_t(perByte)) {
+        unsigned byte = 0;
+        for (int k = 0; k < perByte; ++k) {
+            const unsigned v = i + std::size_t(k) < count ? values[i + std::size_t(k)] : 0;
+            byte |= v << (8 - depth * (k + 1));
+        }
+        *out++ = std::uint8_t(byte);
+    }
+}
+
+class RowMaker {
+public:
+    RowMaker(const Form& form, const Facts& facts, int width)
+        : form_(form), facts_(facts), width_(std::size_t(width)),
+          values_(form.depth < 8 ? allocateZeroed(std::uint64_t(width)) : std::vector<std::uint8_t>())
+    {
+    }
+
+    // Row `source` (blue, green, red and, with `alpha`, alpha) in the form's samples into `out`.
+    void make(const std::uint8_t* source, bool alpha, std::uint8_t* out)
+    {
+        const std::size_t step = alpha ? 4 : 3;
+        switch (form_.colourType) {
+        case kPngRgb:
+            if (!alpha) {
+                copySwappingRedBlue(source, out, width_);
+                return;
+            }
+            for (std::size_t x = 0; x < width_; ++x, source += 4, out += 3) {
+                out[0] = source[2];
+                out[1] = source[1];
+                out[2] = source[0];
+            }
+            return;
+        case kPngRgba:
+            for (std::size_t x = 0; x < width_; ++x, source += step, out += 4) {
+                out[0] = source[2];
+                out[1] = source[1];
+                out[2] = source[0];
+                out[3] = alpha ? source[3] : 255;
+            }
+            return;
+        case kPngGreyAlpha:
+            for (std::size_t x = 0; x < width_; ++x, source += 4, out += 2) {
+                out[0] = source[0];
+                out[1] = source[3];
+            }
+            return;
+        case kPngGrey:
+            if (form_.depth == 8) {
+                for (std::size_t x = 0; x < width_; ++x, source += step)
+                    out[x] = source[0];
+                return;
+            }
+            for (std::size_t x = 0; x < width_; ++x, source += step)
+                values_[x] = std::uint8_t(source[0] / greyStep(form_.depth));
+            packBits(values_.data(), width_, form_.depth, out);
+            return;
+        default: {
+            std::uint8_t* indexes = form_.depth == 8 ? out : values_.data();
+            for (std::size_t x = 0; x < width_; ++x, source += step) {
+                // The study put every pixel in the table; a picture that changed since is refused.
+                const int index = table_.indexOf(pixelWord(source, alpha));
+                if (index < 0)
+                    cannotMake("the picture changed while it was written");
+                indexes[x] = form_.paletteIndex[std::size_t(index)];
+            }
+            if (form_.depth < 8)
+                packBits(values_.data(), width_, form_.depth, out);
+            return;
+        }
+        }
+    }
+
+private:
+    const Form& form_;
+    const Facts& facts_;
+    std::size_t width_;
+    std::vector<std::uint8_t> values_;
+    // The study's table, copied: looking pixels up again finds the same indexes.
+    ColourTable table_ = facts_.table;
+};
+
+// ---- Filters
+
+// The Paeth predictor without branches, so the loops below vectorise: the encoder's inputs are
+// the picture's own bytes, never bytes it has just made.
+inline std::uint8_t paeth(int a, int b, int c)
+{
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    const int bc = pb <= pc ? b : c;
+    return std::uint8_t(pa <= pb && pa <= pc ? a : bc);
+}
+
+// Filters `row` (n bytes, `prior` the row above) with filter `type` into out[1..n], out[0] = type.
+void filterRow(int type, const std::uint8_t* __restrict row, const std::uint8_t* __restrict prior, std::size_t n,
+               std::size_t bpp, std::uint8_t* __restrict out)
+{
+    out[0] = std::uint8_t(type);
+    std::uint8_t* __restrict o = out + 1;
+    const std::size_t lead = std::min(bpp, n);
+    switch (type) {
+    case 0:
+        std::memcpy(o, row, n);
+        return;
+    case 1:
+        std::memcpy(o, row, lead);
+        for (std::size_t i = bpp; i < n; ++i)
+            o[i] = std::uint8_t(row[i] - row[i - bpp]);
+        return;
+    case 2:
+        for (std::size_t i = 0; i < n; ++i)
+            o[i] = std::uint8_t(row[i] - prior[i]);
+        return;
+    case 3:
+        for (std::size_t i = 0; i < lead; ++i)
+            o[i] = std::uint8_t(row[i] - (prior[i] >> 1));
+        for (std::size_t i = bpp; i < n; ++i)
+            o[i] = std::uint8_t(row[i] - ((row[i - bpp] + prior[i]) >> 1));
+        return;
+    default:
+        for (std::size_t i = 0; i < lead; ++i)
+            o[i] = std::uint8_t(row[i] - prior[i]);
+        for (std::size_t i = bpp; i < n; ++i)
+            o[i] = std::uint8_t(row[i] - paeth(row[i - bpp], prior[i], prior[i - bpp]));
+        return;
+    }
+}
+
+// The estimate of how well a filtered row compresses: the sum of its bytes' magnitudes as signed
+// values. Small residuals make short codes.
+std::uint64_t magnitude(const std::uint8_t* filtered, std::size_t n)
+{
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int v = filtered[i];
+        sum += std::uint64_t(v < 128 ? v : 256 - v);
+    }
+    return sum;
+}
+
+// log2(x) for x >= 1, in 1/65536ths, by integer steps alone (squaring the mantissa gives one bit
+// of the fraction a step), so every build weighs rows alike and writes the same bytes.
+std::uint64_t fixedLog2(std::uint64_t x)
+{
+    int whole = 0;
+    while ((x >> whole) > 1)
+        ++whole;
+    std::uint64_t m = (x << 31) >> whole;  // x / 2^whole in [1, 2), 31 fraction bits
+    std::uint64_t result = std::uint64_t(whole) << 16;
+    for (int bit = 15; bit >= 0; --bit) {
+        m = (m * m) >> 31;
+        if (m >= (std::uint64_t{2} << 31)) {
+            m >>= 1;
+            result |= std::uint64_t{1} << bit;
+        }
+    }
+    return result;
+}
+
+// n log2 n for the counts a row can have, worked out once for the whole picture.
+class CountWeights {
+public:
+    explicit CountWeights(std::size_t rowBytes)
+    {
+        withMemory([&] { weights_.resize(std::min(rowBytes, kTabled) + 1); });
+        for (std::size_t c = 1; c < weights_.size(); ++c)
+            weights_[c] = c * fixedLog2(c);
+    }
+    std::uint64_t operator()(std::uint64_t c) const { return c < weights_.size() ? weights_[c] : c * fixedLog2(c); }
+
+private:
+    static constexpr std::size_t kTabled = 1 << 16;
+    std::vector<std::uint64_t> weights_;
+};
+
+// The bits a code made for the row's own byte counts would take, up to a constant: the row's
+// length times log2 of it, less the sum of n log2 n over the counts. The larger that sum, the
+// fewer the bits; the score is its negation.
+std::int64_t entropyScore(const std::uint8_t* filtered, std::size_t n, const CountWeights& weight)
+{
+    // Four tables of counts, so that runs of one byte do not wait on one counter.
+    std::array<std::array<std::uint32_t, 256>, 4> counts{};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++counts[0][filtered[i]];
+        ++counts[1][filtered[i + 1]];
+        ++counts[2][filtered[i + 2]];
+        ++counts[3][filtered[i + 3]];
+    }
+    for (; i < n; ++i)
+        ++counts[0][filtered[i]];
+    std::uint64_t sum = 0;
+    for (std::size_t b = 0; b < 256; ++b)
+        sum += weight(std::uint64_t(counts[0][b]) + counts[1][b] + counts[2][b] + counts[3][b]);
+    return -std::int64_t(sum);
+}
+
+class RowFilter {
+public:
+    RowFilter(PngFilters filters, const Form& form, std::size_t rowBytes)
+        : rowBytes_(rowBytes), bpp_(std::size_t(form.filterStep())),
+          entropy_(filters == PngFilters::LeastEntropyAllFive || filters == PngFilters::LeastEntropyCheapThree), weights_(entropy_ ? rowBytes : 0)
+    {
+        // Indexes and packed samples are not predicted by their neighbours.
+        if (form.colourType == kPngPalette || form.depth < 8)
+            filters = PngFilters::None;
+        switch (filters) {
+        case PngFilters::None: candidates_ = {0}; break;
+        case PngFilters::Paeth: candidates_ = {4}; break;
+        case PngFilters::LeastSumAllFive:
+        case PngFilters::LeastEntropyAllFive: candidates_ = {0, 1, 2, 3, 4}; break;
+        case PngFilters::LeastSumCheapThree:
+        case PngFilters::LeastEntropyCheapThree: candidates_ = {0, 1, 2}; break;
+        }
+        for (std::size_t i = 0; i < std::min<std::size_t>(candidates_.size(), 2); ++i)
+            outputs_[i] = allocateZeroed(rowBytes_ + 1);
+    }
+
+    // The filtered row (the filter byte first, rowBytes + 1 bytes in all).
+    const std::uint8_t* filter(const std::uint8_t* row, const std::uint8_t* prior)
+    {
+        if (candidates_.size() == 1) {
+            filterRow(candidates_[0], row, prior, rowBytes_, bpp_, outputs_[0].data());
+            return outputs_[0].data();
+        }
+        std::size_t best = 0;
+        std::int64_t bestScore = 0;
+        bool first = true;
+        for (const int type : candidates_) {
+            // Two buffers: the best so far and the one being tried.
+            std::vector<std::uint8_t>& trial = outputs_[1 - best];
+            filterRow(type, row, prior, rowBytes_, bpp_, trial.data());
+            const std::int64_t score = entropy_ ? entropyScore(trial.data() + 1, rowBytes_, weights_)
+                                                : std::int64_t(magnitude(trial.data() + 1, rowBytes_));
+            if (first || score < bestScore) {
+                bestScore = score;
+                best = 1 - best;
+                first = false;
+            }
+        }
+        return outputs_[best].data();
+    }
+
+private:
+    std::size_t rowBytes_;
+    std::size_t bpp_;
+    bool entropy_;
+    CountWeights weights_;
+    std::vector<int> candidates_;
+    std::array<std::vector<std::uint8_t>, 2> outputs_;
+};
+
+// ---- The file
+
+void put32(std::uint8_t* at, std::uint64_t v)
+{
+    at[0] = std::uint8_t(v >> 24);
+    at[1] = std::uint8_t(v >> 16);
+    at[2] = std::uint8_t(v >> 8);
+    at[3] = std::uint8_t(v);
+}
+
+// Appends a whole chunk: length, type, data and CRC.
+void appendChunk(std::vector<std::uint8_t>& file, const char* type, const std::uint8_t* data, std::size_t length)
+{
+    const std::size_t at = file.size();
+    withMemory([&] { file.resize(at + 12 + length); });
+    std::uint8_t* chunk = file.data() + at;
+    put32(chunk, length);
+    std::memcpy(chunk + 4, type, 4);
+    if (length > 0)
+        std::memcpy(chunk + 8, data, length);
+    put32(chunk + 8 + length, crc32(crc32(0, nullptr, 0), chunk + 4, uInt(length + 4)));
+}
+
+// Deflates the filtered rows straight into the file, behind an image data chunk's length and type.
+class ImageData {
+public:
+    ImageData(std::vector<std::uint8_t>& file, int level, int strategy, std::uint64_t rawBytes)
+        : file_(file), deflater_(level, strategy), start_(file.size())
+    {
+        // Room for a fair guess at the stream; it grows when the picture compresses less.
+        const std::uint64_t guess = std::min<std::uint64_t>(rawBytes / 2 + 1024, std::uint64_t{64} << 20);
+        withMemory([&] { file_.resize(start_ + 8 + std::size_t(guess)); });
+        std::memcpy(file_.data() + start_ + 4, "IDAT", 4);
+        used_ = start_ + 8;
+    }
+
+    void add(const std::uint8_t* bytes, std::size_t size, bool last)
+    {
+        z_stream& z = *deflater_;
+        z.next_in = const_cast<Bytef*>(bytes);
+        z.avail_in = uInt(size);
+        for (;;) {
+            if (used_ == file_.size())
+                withMemory([&] { file_.resize(file_.size() + file_.size() / 2 + 4096); });
+            z.next_out = file_.data() + used_;
+            z.avail_out = uInt(std::min<std::size_t>(file_.size() - used_, 0x40000000));
+            const uInt before = z.avail_out;
+            const int result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            used_ += before - z.avail_out;
+            if (result == Z_STREAM_END)
+                return;
+            if (result == Z_MEM_ERROR)
+                throw EOutOfMemory(kMsgOutOfMemory);
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                cannotMake("zlib error " + std::to_string(result));
+            if (!last && z.avail_in == 0)
+                return;
+        }
+    }
+
+    // Ends the stream and the chunk; the file then ends where the chunk does.
+    void finish()
+    {
+        deflater_.end();
+        const std::uint64_t length = used_ - start_ - 8;
+        if (length > kMaxChunkLength)
+            cannotMake("its image data is over 2 GiB");
+        put32(file_.data() + start_, length);
+        withMemory([&] { file_.resize(used_ + 4); });
+        put32(file_.data() + used_, crc32(crc32(0, nullptr, 0), file_.data() + start_ + 4, uInt(length + 4)));
+    }
+
+private:
+    std::vector<std::uint8_t>& file_;
+    DeflateStream deflater_;
+    std::size_t start_;
+    std::size_t used_ = 0;
+};
+
+} // namespace
+
+PngWriteSettings defaultPngWriteSettings()
+{
+    // Measured on the game's pictures (bench/README.md): run-length matching after the filter of
+    // least entropy keeps colour pictures within a few percent of level 9's size at a fifth of its
+    // time; indexes need real matches, and level 7 finds them all in a font.
+    PngWriteSettings chosen;
+    chosen.level = 6;
+    chosen.strategy = Z_RLE;
+    chosen.filters = PngFilters::LeastEntropyAllFive;
+    chosen.unfilteredLevel = 7;
+    return chosen;
+}
+
+std::vector<std::uint8_t> writePngWith(const TBitmap& bitmap, const PngWriteSettings& settings)
+{
+    if (bitmap.Empty())
+        return {};
+    const PngRowSource rows(bitmap);
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    const bool alpha = rows.alpha();
+    std::vector<std::uint8_t> buffer = allocateZeroed(std::uint64_t(width) * 3);
+
+    const Facts facts = studyPicture(rows, width, height, buffer.data());
+    const Form form = chooseForm(facts);
+    const std::size_t rowBytes = form.rowBytes(width);
+
+    std::vector<std::uint8_t> file = allocateZeroed(sizeof kSignature);
+    std::memcpy(file.data(), kSignature, sizeof kSignature);
+    std::uint8_t header[13] = {};
+    put32(header, std::uint64_t(width));                 // width
+    put32(header + 4, std::uint64_t(height));            // height
+    header[8] = std::uint8_t(form.depth);               // bit depth
+    header[9] = form.colourType;                        // colour type
+    header[10] = 0;                                     // compression: deflate
+    header[11] = 0;                                     // filter method: adaptive
+    header[12] = 0;                                     // no interlace
+    appendChunk(file, "IHDR", header, sizeof header);
+    if (!form.palette.empty()) {
+        std::vector<std::uint8_t> entries = allocateZeroed(form.palette.size() * 3);
+        for (std::size_t i = 0; i < form.palette.size(); ++i) {
+            entries[3 * i] = std::uint8_t(form.palette[i] >> 16);     // red
+            entries[3 * i + 1] = std::uint8_t(form.palette[i] >> 8);  // green
+            entries[3 * i + 2] = std::uint8_t(form.palette[i]);       // blue
+        }
+        appendChunk(file, "PLTE", entries.data(), entries.size());
+    }
+    if (!form.transparency.empty())
+        appendChunk(file, "tRNS", form.transparency.data(), form.transparency.size());
+
+    {
+        const bool filtered = form.colourType != kPngPalette && form.depth == 8;
+        ImageData data(file, filtered ? settings.level : settings.unfilteredLevel,
+                       filtered ? settings.strategy : Z_DEFAULT_STRATEGY, std::uint64_t(rowBytes + 1) * std::uint64_t(height));
+        RowMaker maker(form, facts, width);
+        RowFilter filter(settings.filters, form, rowBytes);
+        std::vector<std::uint8_t> prior = allocateZeroed(rowBytes);
+        std::vector<std::uint8_t> current = allocateZeroed(rowBytes);
+        for (int r = 0; r < height; ++r) {
+            maker.make(rows.bgrRow(r, buffer.data()), alpha, current.data());
+            data.add(filter.filter(current.data(), prior.data()), rowBytes + 1, r == height - 1);
+            prior.swap(current);
+        }
+        data.finish();
+    }
+    appendChunk(file, "IEND", nullptr, 0);
+    return file;
+}
+
+std::vector<std::uint8_t> writePng(const TBitmap& bitmap)
+{
+    return writePngWith(bitmap, defaultPngWriteSettings());
+}
+
+} // namespace vorlane
