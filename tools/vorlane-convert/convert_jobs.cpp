@@ -22,6 +22,7 @@
 #include "image/files/load_save.h"
 #include "image/files/row_stream.h"
 #include "image/files/screen_pack.h"
+#include "image/files/thumbnail.h"
 
 namespace vorlane::convert {
 
@@ -470,6 +471,18 @@ int replaceScreen(const JobOptions& options, const std::string& pack, int number
         refuseOtherKindByName(pack, ikScreenStr, "replace");
         Input loaded = loadInput(picture, options.inputKind);
         onFile(pack, [&] { replacePackScreen(pathOf(pack), number, loaded.image, picture); });
+    });
+    return done ? kExitSuccess : kExitFailed;
+}
+
+int writeThumbnail(const JobOptions& options, const std::string& input, const std::string& output)
+{
+    const bool done = reported([&] {
+        refuseExisting(options, output);
+        const TImageKind kind = inputKindFor(input, options.inputKind);
+        // Only the start of the file the picture needs is read.
+        TBitmap picture = onFile(input, [&] { return thumbnailOfFile(kind, pathOf(input), options.thumbnailSide); });
+        onFile(output, [&] { saveImageFile(ikPng, pathOf(output), picture); });
     });
     return done ? kExitSuccess : kExitFailed;
 }
