@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Cross-builds the image layer, vorlane-convert.exe and the tests that need no Qt for 64-bit
-# Windows with mingw-w64, runs the tests under wine, and packs
-# BUILD_DIR/vorlane-convert-<version>-win64.zip. Installs what is missing (Debian packages).
+# Cross-builds the image layer, vorlane-convert.exe, the Explorer thumbnail handler
+# vorlane-thumbnails.dll and the tests that need no Qt for 64-bit Windows with mingw-w64, runs the
+# tests under wine, and packs BUILD_DIR/vorlane-convert-<version>-win64.zip (the tool and the
+# handler, which the Windows installer registers). Installs what is missing (Debian packages).
 #
 #   scripts/build-windows.sh [BUILD_DIR]        (default: build-windows in the checkout)
 #
-# VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default "system;core;codecs;kinds;files;convert").
+# VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default "system;core;codecs;kinds;files;convert;thumbnails").
 # VORLANE_LINUX_CONVERT, the path of a Linux build of vorlane-convert, adds a byte-for-byte
 # comparison of what the two builds write.
 set -euo pipefail
@@ -14,7 +15,7 @@ build="${1:-$top/build-windows}"
 mkdir -p "$build"
 build="$(cd "$build" && pwd)"
 jobs="$(nproc)"
-areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert}"
+areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert;thumbnails}"
 
 "$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip
 
@@ -56,11 +57,21 @@ fi
 
 echo "== package"
 exe="$build/vorlane/tools/vorlane-convert/vorlane-convert.exe"
+dll="$build/vorlane/tools/vorlane-thumbnails/vorlane-thumbnails.dll"
+# Explorer loads the handler into its thumbnail process, where no DLL of ours lies beside it: it
+# may import the system's DLLs only.
+imports="$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)"
+for import in $imports; do
+  case "$import" in
+    kernel32.dll|user32.dll|gdi32.dll|ole32.dll|oleaut32.dll|shell32.dll|advapi32.dll|windowscodecs.dll|msvcrt.dll|api-ms-win-*) ;;
+    *) echo "vorlane-thumbnails.dll imports $import, which Windows does not ship" >&2; exit 1 ;;
+  esac
+done
 version="$(sed -n 's/^project(Vorlane VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")"
 stage="$build/package/vorlane-convert-$version-win64"
 rm -rf "$build/package"
 mkdir -p "$stage"
-cp "$exe" "$stage/"
+cp "$exe" "$dll" "$stage/"
 usage="$(wine "$exe" --help | tr -d '\r')"
 {
   echo "vorlane-convert $version for 64-bit Windows"
@@ -80,12 +91,15 @@ usage="$(wine "$exe" --help | tr -d '\r')"
   echo "Every output is written to a temporary file beside it (named \".<name>.vorlane-XXXXXX\")"
   echo "and only then put in place, so a failure never damages the old file."
   echo
+  echo "vorlane-thumbnails.dll is Vorlane's Explorer thumbnail handler, which shows .pak, .str and"
+  echo ".pc files as pictures. It does nothing on its own: the Vorlane installer registers it."
+  echo
   echo "$usage"
 } | sed 's/$/\r/' >"$stage/README.txt"
 {
   cat "$top/LICENSE"
   echo
-  echo "vorlane-convert $version includes, linked into the executable:"
+  echo "vorlane-convert.exe and vorlane-thumbnails.dll $version include, linked into them:"
   echo "- zlib (https://zlib.net), under the zlib licence: Copyright (C) 1995-2022 Jean-loup Gailly"
   echo "  and Mark Adler."
   echo "- the GCC runtime libraries (libstdc++, libgcc), under the GCC Runtime Library Exception."
