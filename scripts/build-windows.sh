@@ -17,7 +17,7 @@ build="$(cd "$build" && pwd)"
 jobs="$(nproc)"
 areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert;thumbnails}"
 
-"$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip
+"$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip nsis
 
 toolchain="$top/cmake/mingw-w64-x86_64.cmake"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -47,6 +47,23 @@ echo "== tests under wine"
 wine cmd.exe /c exit >/dev/null 2>&1 || true
 wineserver -w
 ctest --test-dir "$build/vorlane" --output-on-failure --timeout 300 --repeat until-pass:2
+wineserver -w
+
+# The Windows installer's macros register the thumbnail handler as Explorer finds it, and remove
+# it again, giving back the handler another program had for .str.
+echo "== the installer's thumbnail handler macros under wine"
+register="$build/register-thumbnail-handler.exe"
+handler_test="$build/vorlane/tests/thumbnails/thumbnail_handler_test.exe"
+dll_path="$(winepath -w "$build/vorlane/tools/vorlane-thumbnails/vorlane-thumbnails.dll")"
+makensis -V2 -DOUT="$register" -DDLL="$dll_path" "$top/tests/thumbnails/register_handler.nsi" >/dev/null
+chmod +x "$register"
+str_key='HKLM\Software\Classes\.str\ShellEx\{e357fccd-a995-4576-b01f-234630154e96}'
+wine reg add "$str_key" /ve /d '{5E5E5E5E-0000-4000-8000-000000000001}' /f >/dev/null
+wine "$register" && wineserver -w
+VORLANE_THUMBNAIL_REGISTERED=registered wine "$handler_test" --gtest_filter='*Registry*' --gtest_brief=1
+wine "$register" /REMOVE && wineserver -w
+VORLANE_THUMBNAIL_REGISTERED=removed wine "$handler_test" --gtest_filter='*Registry*' --gtest_brief=1
+wine reg delete "$str_key" /f >/dev/null
 wineserver -w
 
 # With a Linux build of the tool at hand, both must write the same bytes.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -380,4 +381,51 @@ TEST_F(ThumbnailHandlerTest, BehavesAsACOMServer)
     handler->Release();
     EXPECT_EQ(stream.references(), 1);
     EXPECT_EQ(canUnloadNow_(), S_OK);
+}
+
+// With the installer's macros run (scripts/build-windows.sh runs them through
+// register_handler.nsi and names the state in VORLANE_THUMBNAIL_REGISTERED), the handler is found
+// as Explorer finds it: from the extension's thumbnail key to the class, and COM loads the DLL
+// the class names. Once removed, none of it is left, and another program's handler of .str, which
+// the registration set aside, is back.
+TEST_F(ThumbnailHandlerTest, FoundThroughTheRegistryAsExplorerFindsIt)
+{
+    const char* state = std::getenv("VORLANE_THUMBNAIL_REGISTERED");
+    if (!state)
+        GTEST_SKIP() << "run by scripts/build-windows.sh around the installer's macros";
+    const bool registered = std::string(state) == "registered";
+    const auto value = [](const std::wstring& key, const wchar_t* name) {
+        wchar_t text[260] = {};
+        DWORD bytes = sizeof text;
+        const LSTATUS status = RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &bytes);
+        return status == ERROR_SUCCESS ? test::utf8(fs::path(std::wstring(text))) : std::string();
+    };
+    const std::wstring thumbnailKey = L"\\ShellEx\\{e357fccd-a995-4576-b01f-234630154e96}";
+    const std::string clsid = kThumbnailHandlerClsidText;
+    const std::wstring classKey = L"CLSID\\" + fs::path(test::fromUtf8(clsid)).wstring();
+    for (const wchar_t* extension : {L".pak", L".pc"})
+        EXPECT_EQ(value(extension + thumbnailKey, nullptr), registered ? clsid : "") << fs::path(extension).string();
+    EXPECT_EQ(value(L".str" + thumbnailKey, nullptr), registered ? clsid : "{5E5E5E5E-0000-4000-8000-000000000001}");
+    EXPECT_EQ(value(L".raw" + thumbnailKey, nullptr), "") << ".raw keeps the camera format's handler";
+    EXPECT_EQ(value(classKey + L"\\InprocServer32", L"ThreadingModel"), registered ? "Apartment" : "");
+
+    IInitializeWithStream* handler = nullptr;
+    const HRESULT created = CoCreateInstance(kThumbnailHandlerClsid, nullptr, CLSCTX_INPROC_SERVER,
+                                             IID_IInitializeWithStream, reinterpret_cast<void**>(&handler));
+    if (!registered) {
+        EXPECT_TRUE(FAILED(created));
+        return;
+    }
+    ASSERT_EQ(created, S_OK);
+    MemoryStream stream(L"FONT.PC", noise(kFontPayloadBytes, 71));
+    EXPECT_EQ(handler->Initialize(&stream, STGM_READ), S_OK);
+    IThumbnailProvider* provider = nullptr;
+    ASSERT_EQ(handler->QueryInterface(IID_IThumbnailProvider, reinterpret_cast<void**>(&provider)), S_OK);
+    HBITMAP bitmap = nullptr;
+    WTS_ALPHATYPE alpha{};
+    EXPECT_EQ(provider->GetThumbnail(96, &bitmap, &alpha), S_OK);
+    EXPECT_EQ(alpha, WTSAT_ARGB);
+    DeleteObject(bitmap);
+    provider->Release();
+    handler->Release();
 }
