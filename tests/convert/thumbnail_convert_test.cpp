@@ -3,6 +3,8 @@
 // service hands one over), and refusals and usage errors write nothing.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,9 +103,17 @@ TEST_F(ThumbnailConvertTest, ReplacesAnOutputOnlyWithForce)
     EXPECT_NE(refused.err.find("already exists"), std::string::npos) << refused.err;
     EXPECT_TRUE(readFile(at("service.png")).empty());
 
+    // The service reads the picture through the handle it holds (as tumbler does), so the empty
+    // file it made is filled in place rather than replaced.
+    std::ifstream held(at("service.png"), std::ios::binary);
     test::ProgramRun forced = run({"thumbnail", "--force", "-s", "128", arg("FONT.PC"), arg("service.png")});
     ASSERT_EQ(forced.status, 0) << forced.err;
-    EXPECT_EQ(test::decoded(ikPng, readFile(at("service.png"))).Width(), 128);
+    const Bytes seen{std::istreambuf_iterator<char>(held), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(test::decoded(ikPng, seen).Width(), 128);
+    EXPECT_EQ(seen, readFile(at("service.png")));
+    // A file with a picture in it is replaced whole, as every output is.
+    ASSERT_EQ(run({"thumbnail", "--force", "-s", "64", arg("FONT.PC"), arg("service.png")}).status, 0);
+    EXPECT_EQ(test::decoded(ikPng, readFile(at("service.png"))).Width(), 64);
     // A name without a kind's extension, as temporary names are, still gets a PNG.
     ASSERT_EQ(run({"thumbnail", arg("LOAD04.STR"), arg("tumbler-XYZ123")}).status, 0);
     EXPECT_EQ(test::decoded(ikPng, readFile(at("tumbler-XYZ123"))).Height(), 192);

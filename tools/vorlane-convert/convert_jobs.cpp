@@ -482,7 +482,15 @@ int writeThumbnail(const JobOptions& options, const std::string& input, const st
         const TImageKind kind = inputKindFor(input, options.inputKind);
         // Only the start of the file the picture needs is read.
         TBitmap picture = onFile(input, [&] { return thumbnailOfFile(kind, pathOf(input), options.thumbnailSide); });
-        onFile(output, [&] { saveImageFile(ikPng, pathOf(output), picture); });
+        onFile(output, [&] {
+            const std::vector<std::uint8_t> png =
+                inStep(FileStep::Encoding, ikPng, pathOf(output), [&] { return encodeImage(ikPng, picture); });
+            // A thumbnailing service may hand over an empty file it holds open (tumbler reads the
+            // picture through its own handle): that one is filled in place; any other is replaced
+            // whole, as every output is.
+            if (!fillEmptyFile(pathOf(output), png))
+                writeFileBytes(pathOf(output), png);
+        });
     });
     return done ? kExitSuccess : kExitFailed;
 }
