@@ -111,6 +111,7 @@ TEST_F(ThumbnailConvertTest, ReplacesAnOutputOnlyWithForce)
     const Bytes seen{std::istreambuf_iterator<char>(held), std::istreambuf_iterator<char>()};
     EXPECT_EQ(test::decoded(ikPng, seen).Width(), 128);
     EXPECT_EQ(seen, readFile(at("service.png")));
+    held.close();  // Windows replaces no file that is still open
     // A file with a picture in it is replaced whole, as every output is.
     ASSERT_EQ(run({"thumbnail", "--force", "-s", "64", arg("FONT.PC"), arg("service.png")}).status, 0);
     EXPECT_EQ(test::decoded(ikPng, readFile(at("service.png"))).Width(), 64);
