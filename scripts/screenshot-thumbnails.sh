@@ -109,13 +109,8 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/ca
 export XDG_DATA_DIRS="$prefix/share:/usr/share" PATH="$prefix/bin:$PATH"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+. "$top/scripts/virtual-display.sh"
+start_virtual_display 1024x768
 # Thunar in a session bus of its own, which starts tumbler and Thunar's settings store on demand;
 # the view at 200 % shows the large thumbnails. The thumbnails are made in the background, one
 # thumbnailer run per file; the view shows each as it comes.
@@ -133,8 +128,8 @@ for _ in $(seq 120); do
   [ "$(find "$XDG_CACHE_HOME/thumbnails/large" -name '*.png' 2>/dev/null | wc -l)" -ge 5 ] && break
   sleep 0.5
 done
-sleep 4
-ls -l "$XDG_CACHE_HOME/thumbnails/large" "$XDG_CACHE_HOME/thumbnails/fail" 2>&1
+# The view takes each picture from the cache as it learns of it: on a busy machine, seconds later.
+sleep 8
 import -frame -window "$window" -strip -define png:exclude-chunks=date,time "$SHOT"
 thunar --quit 2>/dev/null || kill %1
 EOF

@@ -15,29 +15,14 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 . "$top/bench/convert/common.sh"
 
-missing=()
-[ -x /usr/bin/python3 ] || missing+=(python3)
-[ -x /usr/bin/time ] || missing+=(time)
-install_missing "${missing[@]}"
-exe="$(convert_under_test "$top")"
-enter_scratch vorlane-thumbnails-bench
+python_bench_setup vorlane-thumbnails-bench
 
-/usr/bin/python3 - "$exe" "${ROUNDS:-50}" "$(df --output=fstype . | tail -n 1)" <<'EOF'
-import random, statistics, struct, subprocess, sys, time, zlib
+/usr/bin/python3 - "$exe" "${ROUNDS:-50}" "$(df --output=fstype . | tail -n 1)" "$timing" <<'EOF'
+import random, statistics, struct, sys, zlib
 
 exe, rounds, fs_type = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-
-def run(args):
-    """Runs one whole process; its wall time in seconds."""
-    start = time.perf_counter()
-    subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - start
-
-def peak(args):
-    """The process's largest resident size in KiB, as GNU time reports it."""
-    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", "peak.kb"] + args, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, check=True)
-    return int(open("peak.kb").read().split()[-1])
+sys.path.insert(0, sys.argv[4])
+from process_timing import in_turn, peak
 
 # Screens of a gradient with grain, as level screens are; noise would only time deflate failing.
 rnd = random.Random(7)
@@ -63,12 +48,7 @@ jobs = {
     "logo": [exe, "thumbnail", "--force", "UKLOGO.PAK", "logo.png"],
     "font": [exe, "thumbnail", "--force", "FONT.PC", "font.png"],
 }
-times = {name: [] for name in jobs}
-for name in jobs:  # a warm-up of each
-    run(jobs[name])
-for _ in range(rounds):
-    for name in jobs:
-        times[name].append(run(jobs[name]))
+times = in_turn(jobs, rounds)
 peaks = {name: max(peak(jobs[name]) for _ in range(3)) for name in jobs if name != "cp"}
 # The program's own size, which every run pays whatever it does.
 baseline = max(peak([exe, "--version"]) for _ in range(3))
