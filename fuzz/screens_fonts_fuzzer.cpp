@@ -1,6 +1,6 @@
 // Splits arbitrary screen packs into screens and joins them back, reads and replaces one screen of
-// a pack file of any length and of its opened strip, and moves a font's mask onto an arbitrary
-// image: the first byte picks which, the rest is the file.
+// a pack file of any length and of its opened strip, moves a font's mask onto an arbitrary image,
+// and draws the thumbnail of a file of any kind: the first byte picks which, the rest is the file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "image/system/errors.h"
+#include "image/core/downscale.h"
 #include "image/kinds/font_mask.h"
+#include "image/kinds/logo_key.h"
 #include "image/kinds/screens.h"
 #include "image/files/load_save.h"
 #include "image/files/screen_pack.h"
+#include "image/files/thumbnail.h"
 
 using namespace vorlane;
 
@@ -231,6 +234,62 @@ void transplant(std::span<const std::uint8_t> bytes)
             __builtin_trap();
 }
 
+// Three control bytes, then the file: its kind, the side asked for (1 to 1021, so the pictures
+// that keep their size come too), and whether a logo is named for the magenta key and, now and
+// then (a whole screen costs time), a pack or font runs on past the bytes given (them repeated,
+// as a long pack). The thumbnail must be drawn
+// exactly when the file opens with an image (a pack: its first screen, read alone), at the size
+// fitted from what opens, with alpha exactly where the kind shows transparency.
+void thumbnail(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 3)
+        return;
+    static constexpr TImageKind kKinds[] = {ikScreenStr, ikFontPc, ikLogoPak, ikLogoRaw, ikSkyRaw, ikBmp, ikPng};
+    const TImageKind kind = kKinds[bytes[0] % std::size(kKinds)];
+    const int side = 1 + 4 * bytes[1];
+    const char* name = bytes[2] & 1 ? "LOGO512.PAK" : "uklogo.pak";
+    const bool longer = (bytes[2] >> 1) % 8 == 0;
+    Bytes file(bytes.begin() + 3, bytes.end());
+    if (longer && !file.empty() && (kind == ikScreenStr || kind == ikFontPc))
+        file = repeated(file, kind == ikScreenStr ? 2 * kScreenBytes + bytes[2] : kFontPayloadBytes + bytes[2]);
+    std::uint64_t wanted = 0;
+    try {
+        wanted = thumbnailBytes(kind, file.size());
+    } catch (const Exception&) {
+        return;
+    }
+    if (wanted > file.size() || (kind == ikScreenStr && wanted > kScreenBytes))
+        __builtin_trap();
+    const Bytes head(file.begin(), file.begin() + std::ptrdiff_t(wanted));
+
+    // What opening the file shows: for a pack, the rows of its first screen.
+    TBitmap opened;
+    bool opens = true;
+    try {
+        decodeImage(kind, kind == ikScreenStr ? head : file, opened);
+    } catch (const Exception&) {
+        opens = false;
+    }
+    opens = opens && !opened.Empty();
+    TBitmap picture;
+    try {
+        picture = drawThumbnail(kind, head, file.size(), name, side);
+    } catch (const Exception&) {
+        if (opens)
+            __builtin_trap();
+        return;
+    }
+    if (!opens)
+        __builtin_trap();
+    const FittedSize size = fittedSize(opened.Width(), opened.Height(), side);
+    if (picture.Width() != size.width || picture.Height() != size.height || picture.Width() > side ||
+        picture.Height() > side)
+        __builtin_trap();
+    const bool alpha = kind == ikFontPc || usesLogoKey(kind) || (takesAnyDepth(imageKindInfo(kind)) && hasMeaningfulAlpha(opened));
+    if (picture.BitsPerPixel() != (alpha ? 32 : 24) || picture.Format().hasMasks)
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -239,10 +298,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
     try {
-        switch (data[0] % 3) {
+        switch (data[0] % 4) {
         case 0: splitAndJoin(rest); break;
         case 1: transplant(rest); break;
-        default: oneScreen(rest); break;
+        case 2: oneScreen(rest); break;
+        default: thumbnail(rest); break;
         }
     } catch (const Exception&) {
     }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the image layer, the desktop core, the Windows desktop program vorlane.exe,
-# vorlane-convert.exe and their tests for 64-bit Windows with mingw-w64, runs the tests under wine,
-# and packs BUILD_DIR/vorlane-<version>-win64.zip. Installs what is missing (Debian packages).
+# vorlane-convert.exe, the Explorer thumbnail handler vorlane-thumbnails.dll and their tests for
+# 64-bit Windows with mingw-w64, runs the tests under wine, and packs
+# BUILD_DIR/vorlane-<version>-win64.zip. Installs what is missing (Debian packages).
 #
 #   scripts/build-windows.sh [BUILD_DIR]        (default: build-windows in the checkout)
 #
-# VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default "system;core;codecs;kinds;files;convert;desktop;win32").
+# VORLANE_WINDOWS_TEST_AREAS chooses the test folders (default
+# "system;core;codecs;kinds;files;convert;thumbnails;desktop;win32").
 # VORLANE_LINUX_CONVERT, the path of a Linux build of vorlane-convert, adds a byte-for-byte
 # comparison of what the two builds write.
 set -euo pipefail
@@ -14,9 +16,9 @@ build="${1:-$top/build-windows}"
 mkdir -p "$build"
 build="$(cd "$build" && pwd)"
 jobs="$(nproc)"
-areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert;desktop;win32}"
+areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert;thumbnails;desktop;win32}"
 
-"$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip \
+"$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip nsis \
   xvfb xauth openbox xdotool imagemagick x11-utils python3
 
 toolchain="$top/cmake/mingw-w64-x86_64.cmake"
@@ -50,6 +52,23 @@ wineserver -w
 xvfb-run -a -s "-screen 0 1280x1024x24" "$top/scripts/windows-tests.sh" "$build"
 wineserver -w
 
+# The Windows installer's macros register the thumbnail handler as Explorer finds it, and remove
+# it again, giving back the handler another program had for .str.
+echo "== the installer's thumbnail handler macros under wine"
+register="$build/register-thumbnail-handler.exe"
+handler_test="$build/vorlane/tests/thumbnails/thumbnail_handler_test.exe"
+dll_path="$(winepath -w "$build/vorlane/tools/vorlane-thumbnails/vorlane-thumbnails.dll")"
+makensis -V2 -DOUT="$register" -DDLL="$dll_path" "$top/tests/thumbnails/register_handler.nsi" >/dev/null
+chmod +x "$register"
+str_key='HKLM\Software\Classes\.str\ShellEx\{e357fccd-a995-4576-b01f-234630154e96}'
+wine reg add "$str_key" /ve /d '{5E5E5E5E-0000-4000-8000-000000000001}' /f >/dev/null
+wine "$register" && wineserver -w
+VORLANE_THUMBNAIL_REGISTERED=registered wine "$handler_test" --gtest_filter='*Registry*' --gtest_brief=1
+wine "$register" /REMOVE && wineserver -w
+VORLANE_THUMBNAIL_REGISTERED=removed wine "$handler_test" --gtest_filter='*Registry*' --gtest_brief=1
+wine reg delete "$str_key" /f >/dev/null
+wineserver -w
+
 # With a Linux build of the tool at hand, both must write the same bytes.
 if [ -x "${VORLANE_LINUX_CONVERT:-}" ]; then
   echo "== the Linux and the Windows vorlane-convert side by side"
@@ -59,11 +78,21 @@ fi
 echo "== package"
 exe="$build/vorlane/tools/vorlane-convert/vorlane-convert.exe"
 program="$build/vorlane/win32/vorlane.exe"
+dll="$build/vorlane/tools/vorlane-thumbnails/vorlane-thumbnails.dll"
+# Explorer loads the handler into its thumbnail process, where no DLL of ours lies beside it: it
+# may import the system's DLLs only.
+imports="$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)"
+for import in $imports; do
+  case "$import" in
+    kernel32.dll|user32.dll|gdi32.dll|ole32.dll|oleaut32.dll|shell32.dll|advapi32.dll|windowscodecs.dll|msvcrt.dll|api-ms-win-*) ;;
+    *) echo "vorlane-thumbnails.dll imports $import, which Windows does not ship" >&2; exit 1 ;;
+  esac
+done
 version="$(sed -n 's/^project(Vorlane VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")"
 stage="$build/package/vorlane-$version-win64"
 rm -rf "$build/package"
 mkdir -p "$stage"
-cp "$program" "$exe" "$stage/"
+cp "$program" "$exe" "$dll" "$stage/"
 usage="$(wine "$exe" --help | tr -d '\r')"
 {
   echo "Vorlane $version for 64-bit Windows"
@@ -91,12 +120,15 @@ usage="$(wine "$exe" --help | tr -d '\r')"
   echo "Every file either program writes goes to a temporary file beside it (named"
   echo "\".<name>.vorlane-XXXXXX\") and only then into place, so a failure never damages the old file."
   echo
+  echo "vorlane-thumbnails.dll is Vorlane's Explorer thumbnail handler, which shows .pak, .str and"
+  echo ".pc files as pictures. It does nothing on its own: the Vorlane installer registers it."
+  echo
   echo "$usage"
 } | sed 's/$/\r/' >"$stage/README.txt"
 {
   cat "$top/LICENSE"
   echo
-  echo "vorlane.exe and vorlane-convert.exe $version include, linked into the executables:"
+  echo "vorlane.exe, vorlane-convert.exe and vorlane-thumbnails.dll $version include, linked into them:"
   echo "- zlib (https://zlib.net), under the zlib licence: Copyright (C) 1995-2022 Jean-loup Gailly"
   echo "  and Mark Adler."
   echo "- the GCC runtime libraries (libstdc++, libgcc), under the GCC Runtime Library Exception."

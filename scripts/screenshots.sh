@@ -61,13 +61,8 @@ open(sys.argv[1], "wb").write(out)
 PY
 
 # A free display number, a 1280 x 1024 screen and a window manager for the frames.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+. "$top/scripts/virtual-display.sh"
+start_virtual_display 1280x1024
 
 (cd "$work/data" && exec "$build/app/vorlane" UKLOGO.PAK) >/dev/null 2>&1 &
 pids+=($!)

@@ -1,5 +1,6 @@
 # What the whole-process benchmarks share, sourced by them: installing the Debian packages they
-# lack, the vorlane-convert they time, and a scratch folder.
+# lack, the vorlane-convert they time, and a scratch folder. Their Python parts share
+# process_timing.py beside this file.
 
 # install_missing PACKAGE...: installs the packages given (those found missing), if any.
 install_missing() {
@@ -48,4 +49,17 @@ install_peers() {
     command -v "${pair%%=*}" >/dev/null || [ -x "${pair%%=*}" ] || missing+=("${pair#*=}")
   done
   install_missing "${missing[@]}"
+}
+
+# python_bench_setup NAME: what the benchmarks timed from Python need: python3 and GNU time, the
+# tool under test in $exe, and the scratch folder NAME, entered; $timing names process_timing.py's
+# folder for the Python part to import it from.
+python_bench_setup() {
+  local missing=()
+  [ -x /usr/bin/python3 ] || missing+=(python3)
+  [ -x /usr/bin/time ] || missing+=(time)
+  install_missing "${missing[@]}"
+  exe="$(convert_under_test "$top")"
+  timing="$top/bench/convert"
+  enter_scratch "$1"
 }

@@ -16,30 +16,14 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 . "$top/bench/convert/common.sh"
 
-missing=()
-[ -x /usr/bin/python3 ] || missing+=(python3)
-[ -x /usr/bin/time ] || missing+=(time)
-install_missing "${missing[@]}"
-exe="$(convert_under_test "$top")"
-enter_scratch vorlane-screens-bench
+python_bench_setup vorlane-screens-bench
 
-/usr/bin/python3 - "$exe" "${ROUNDS:-30}" "$(df --output=fstype . | tail -n 1)" <<'EOF'
-import filecmp, glob, random, statistics, subprocess, sys, time
+/usr/bin/python3 - "$exe" "${ROUNDS:-30}" "$(df --output=fstype . | tail -n 1)" "$timing" <<'EOF'
+import filecmp, glob, random, statistics, sys
 
 exe, rounds, fs_type = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-
-def run(args):
-    """Runs one whole process; its wall time in seconds."""
-    start = time.perf_counter()
-    subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - start
-
-def peak(args):
-    """The process's largest resident size in KiB, as GNU time reports it. A child forked from this
-    script would count the script's own memory: Linux keeps the largest size across exec."""
-    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", "peak.kb"] + args, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, check=True)
-    return int(open("peak.kb").read().split()[-1])
+sys.path.insert(0, sys.argv[4])
+from process_timing import in_turn, peak, run
 
 # A pack of noise and a 24-bit picture of one screen, which replace narrows to the pack's colours.
 noise = random.Random(7)
@@ -59,12 +43,7 @@ jobs = {
     "split": [exe, "--force", "split", "pack.str", "split-out"],
     "join": [exe, "--force", "join", "joined.str"] + screens,
 }
-times = {name: [] for name in jobs}
-for name in jobs:  # a warm-up of each
-    run(jobs[name])
-for _ in range(rounds):
-    for name in jobs:
-        times[name].append(run(jobs[name]))
+times = in_turn(jobs, rounds)
 peaks = {name: max(peak(jobs[name]) for _ in range(3)) for name in ("replace", "screen", "split", "join")}
 if not filecmp.cmp("joined.str", "original.str", shallow=False):
     sys.exit("join did not give the pack back")

@@ -70,21 +70,6 @@ std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes)
     return withMemory([&] { return std::vector<std::uint8_t>(bytes.begin(), bytes.end()); });
 }
 
-// Runs one step of a load or save; a failure keeps its class and gains the file's name and what
-// was being done.
-template <typename Step>
-auto inStep(FileStep step, TImageKind kind, const std::filesystem::path& path, Step&& run) -> decltype(run())
-{
-    try {
-        return run();
-    } catch (Exception& e) {
-        e.SetMessage(failureMessage(step, kind, displayName(path), e.Message()));
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(failureMessage(step, kind, displayName(path), kMsgOutOfMemory));
-    }
-}
-
 // Loads a kind whose file is the image's rows, every one of them in the file, by reading them
 // straight into the memory that becomes the bitmap's pixels. False, having read nothing into the
 // bitmap, for anything else: the whole load then reads the file and says what is wrong with it,
@@ -127,6 +112,11 @@ std::string displayName(const std::filesystem::path& path)
     return std::string(name.begin(), name.end());
 }
 
+std::optional<std::string> lengthRefusal(TImageKind kind, std::uint64_t length)
+{
+    return lengthRefusal(imageKindInfo(kind), length);
+}
+
 std::optional<Shortfall> decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& bitmap,
                                      const ProgressCallback& progress)
 {
@@ -135,6 +125,16 @@ std::optional<Shortfall> decodeImage(TImageKind kind, std::span<const std::uint8
         throw EInvalidGraphic(*refusal);
     const std::size_t used = static_cast<std::size_t>(bytesUsed(info, file.size()));
     return decodeOwned(info, copyOf(file.first(used)), bitmap, progress);
+}
+
+std::optional<Shortfall> decodeOwnedImage(TImageKind kind, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                          const ProgressCallback& progress)
+{
+    const ImageKindInfo& info = imageKindInfo(kind);
+    if (std::optional<std::string> refusal = lengthRefusal(info, file.size()))
+        throw EInvalidGraphic(*refusal);
+    file.resize(static_cast<std::size_t>(bytesUsed(info, file.size())));
+    return decodeOwned(info, std::move(file), bitmap, progress);
 }
 
 std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap)

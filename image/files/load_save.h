@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,7 +12,9 @@
 
 #include "image/system/file_io.h"
 #include "image/core/bitmap.h"
+#include "image/system/errors.h"
 #include "image/kinds/registry.h"
+#include "image/kinds/rules.h"
 #include "image/files/row_stream.h"
 
 namespace vorlane {
@@ -36,6 +39,13 @@ namespace vorlane {
 // it held.
 std::optional<Shortfall> decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& bitmap,
                  const ProgressCallback& progress = {});
+// As decodeImage, taking over the bytes, which become the pixels where the kind allows.
+std::optional<Shortfall> decodeOwnedImage(TImageKind kind, std::vector<std::uint8_t> file, TBitmap& bitmap,
+                                          const ProgressCallback& progress = {});
+
+// Why a file of `length` bytes cannot be read as `kind` (a RAW of another length, a file longer
+// than its kind can use), or nothing when it can.
+std::optional<std::string> lengthRefusal(TImageKind kind, std::uint64_t length);
 
 // sizeMismatch for the bitmap's size.
 std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap);
@@ -113,5 +123,20 @@ std::string describeImageFile(TImageKind kind, const LoadedFile& file, const TBi
 
 // The name as the messages show it.
 std::string displayName(const std::filesystem::path& path);
+
+// Runs one step of a load or save; a failure keeps its class and gains the file's name and what
+// was being done ("Cannot read "x.pak" as a logo PAK file. <reason>").
+template <typename Step>
+auto inStep(FileStep step, TImageKind kind, const std::filesystem::path& path, Step&& run) -> decltype(run())
+{
+    try {
+        return run();
+    } catch (Exception& e) {
+        e.SetMessage(failureMessage(step, kind, displayName(path), e.Message()));
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(failureMessage(step, kind, displayName(path), kMsgOutOfMemory));
+    }
+}
 
 } // namespace vorlane

@@ -1,6 +1,7 @@
 #include "image/system/file_io.h"
 
 #include <algorithm>
+#include <fstream>
 #include <limits>
 #include <new>
 
@@ -90,6 +91,23 @@ std::uint64_t probeFileSize(const fs::path& path)
     if (!sys::regularFileLength(path, length, reason))
         throw EInOutError(fileErrorMessage("Cannot open file", shown(path), reason));
     return length;
+}
+
+bool fillEmptyFile(const fs::path& path, std::span<const std::uint8_t> data)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != 0 || error)
+        return false;
+    // Opened for update, so nothing is truncated or created; still empty once open, or left alone.
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (!file || file.seekg(0, std::ios::end).tellg() != std::streampos(0))
+        return false;
+    file.seekp(0);
+    file.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    file.flush();
+    if (!file)
+        throw EWriteError(fileErrorMessage("Cannot write file", shown(path), "The file could not be filled in."));
+    return true;
 }
 
 void safeWriteFile(const fs::path& path, std::initializer_list<std::span<const std::uint8_t>> parts, LinkPolicy links)

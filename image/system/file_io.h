@@ -43,6 +43,14 @@ std::uint64_t fileLength(const std::filesystem::path& path);
 // As fileLength, failing with EInOutError (the probe the desktop program makes before loading).
 std::uint64_t probeFileSize(const std::filesystem::path& path);
 
+// Writes `data` into the file at `path` in place, when that is an empty regular file: a file
+// with nothing in it has nothing to protect, and whoever made it empty (a thumbnailing service
+// handing over where its picture goes) may read it through the handle it holds, which a file
+// put in its place would not reach. Returns false, having written nothing, for anything else
+// (no such file, a file with bytes in it, a folder or device); fails with EWriteError when the
+// write itself fails.
+bool fillEmptyFile(const std::filesystem::path& path, std::span<const std::uint8_t> data);
+
 // Writes `parts` one after another to a temporary file created beside the target, flushes it to
 // disk, then puts it in place of the target in one step. On any failure the temporary file is
 // removed, the old file is left as it was, and EFCreateError or EWriteError names the file and

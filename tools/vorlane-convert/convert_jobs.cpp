@@ -22,6 +22,7 @@
 #include "image/files/load_save.h"
 #include "image/files/row_stream.h"
 #include "image/files/screen_pack.h"
+#include "image/files/thumbnail.h"
 
 namespace vorlane::convert {
 
@@ -486,6 +487,26 @@ int replaceScreen(const JobOptions& options, const std::string& pack, int number
         refuseOtherKindByName(pack, ikScreenStr, "replace");
         Input loaded = loadInput(picture, options.inputKind);
         onFile(pack, [&] { replacePackScreen(pathOf(pack), number, loaded.image, picture); });
+    });
+    return done ? kExitSuccess : kExitFailed;
+}
+
+int writeThumbnail(const JobOptions& options, const std::string& input, const std::string& output)
+{
+    const bool done = reported([&] {
+        refuseExisting(options, output);
+        const TImageKind kind = inputKindFor(input, options.inputKind);
+        // Only the start of the file the picture needs is read.
+        TBitmap picture = onFile(input, [&] { return thumbnailOfFile(kind, pathOf(input), options.thumbnailSide); });
+        onFile(output, [&] {
+            const std::vector<std::uint8_t> png =
+                inStep(FileStep::Encoding, ikPng, pathOf(output), [&] { return encodeImage(ikPng, picture); });
+            // A thumbnailing service may hand over an empty file it holds open (tumbler reads the
+            // picture through its own handle): that one is filled in place; any other is replaced
+            // whole, as every output is.
+            if (!fillEmptyFile(pathOf(output), png))
+                writeFileBytes(pathOf(output), png);
+        });
     });
     return done ? kExitSuccess : kExitFailed;
 }

@@ -1,5 +1,5 @@
 // The jobs of vorlane-convert: one conversion, a batch into a folder, splitting and joining screen
-// packs, one screen out of a pack or into it, and file information. Each returns the exit status; errors go to standard error.
+// packs, one screen out of a pack or into it, thumbnails, and file information. Each returns the exit status; errors go to standard error.
 #pragma once
 
 #include <optional>
@@ -9,6 +9,7 @@
 #include "image/core/bitmap.h"
 #include "image/kinds/logo_key.h"
 #include "image/kinds/registry.h"
+#include "image/files/thumbnail.h"
 
 namespace vorlane::convert {
 
@@ -24,6 +25,7 @@ struct JobOptions {
     std::optional<LogoKey> key;            // --key, for logo and PNG output and info
     std::string outputDir;                 // -o, for a batch
     bool force = false;                    // --force: replace existing outputs
+    int thumbnailSide = kDefaultThumbnailSide;  // -s, for a thumbnail: its longer side at most
 };
 
 int convertOne(const JobOptions& options, const std::string& input, const std::string& output);
@@ -34,6 +36,8 @@ int joinPack(const JobOptions& options, const std::string& output, const std::ve
 int writeScreen(const JobOptions& options, const std::string& pack, int number, const std::string& output);
 // A 640 x 480 picture put in place of screen `number` of a pack, every other byte kept.
 int replaceScreen(const JobOptions& options, const std::string& pack, int number, const std::string& picture);
+// The thumbnail of a file of any kind as a PNG, at most `options.thumbnailSide` on its longer side.
+int writeThumbnail(const JobOptions& options, const std::string& input, const std::string& output);
 int printInfo(const JobOptions& options, const std::vector<std::string>& files);
 
 } // namespace vorlane::convert

@@ -86,6 +86,7 @@ std::string usage()
        vorlane-convert [--input-kind KIND] replace PACK.str N PICTURE
        vorlane-convert [--force] split PACK.str DIR
        vorlane-convert [--force] [--input-kind KIND] join OUT.str IN...
+       vorlane-convert [--force] [--input-kind KIND] [-s SIZE] thumbnail IN OUT.png
        vorlane-convert [--input-kind KIND] [--key KEY] info FILE...
 
 )";
@@ -101,6 +102,7 @@ Options:
     text += R"(
       --alpha-from FONT  when writing a font, take each pixel's alpha byte from FONT
       --key KEY          the logo's transparent colour: black, magenta or none
+  -s, --size SIZE        longer side of a thumbnail at most, in pixels (default 256)
   -f, --force            replace existing output files
   -h, --help             show this help and exit
   -V, --version          show the version and exit
@@ -118,6 +120,10 @@ every other screen stays byte for byte and the pack keeps its length. Both refus
 not a whole number of screens.
 split writes one 16-bit BMP per 640 x 480 screen (screen-01.bmp, ...; three digits from 100
 screens on) in file order; join packs 640 x 480 images, in the order given, into one screen pack.
+thumbnail writes a PNG picture of IN at most SIZE pixels on its longer side, aspect kept (never
+enlarged), as file managers show files: a logo with its key colour transparent, a font with its
+mask as transparency, a screen pack's first screen only, a sky or a BMP or PNG whole. It reads only
+as much of IN as that needs (one screen of a pack, whatever its length).
 info prints each file's kind, width, height and depth, with the size field and the stream
 length of a PAK, the number of screens of an STR with bit15=none, some or all (only a
 16-bit BMP keeps bit 15), and the key of a logo; a file shorter than its kind adds
@@ -162,6 +168,7 @@ enum OptionBit : unsigned {
     kOptHelp = 1u << 6,
     kOptVersion = 1u << 7,
     kOptKey = 1u << 8,
+    kOptSize = 1u << 9,
 };
 
 const std::vector<OptionSpec> kOptions = {
@@ -175,6 +182,7 @@ const std::vector<OptionSpec> kOptions = {
     {"depth", 0, true, kOptDepth},
     {"alpha-from", 0, true, kOptAlpha},
     {"key", 0, true, kOptKey},
+    {"size", 's', true, kOptSize},
 };
 
 struct Job {
@@ -225,6 +233,18 @@ int runReplace(const JobOptions& job, const std::vector<std::string>& operands)
     return replaceScreen(job, operands[0], *number, operands[2]);
 }
 
+int runThumbnail(const JobOptions& job, const std::vector<std::string>& operands)
+{
+    // The picture is always a PNG; a name that says another kind is a slip of the hand.
+    const std::optional<TImageKind> named = kindFromExtension(extensionOf(operands[1]));
+    if (named && *named != ikPng)
+        return usageError("thumbnail writes a PNG; '" + operands[1] + "' names " +
+                          (std::string("a ") + imageKindInfo(*named).title) + " file");
+    if (!kindSupported(ikPng))
+        return usageError("this build cannot write PNG files, which thumbnail writes");
+    return writeThumbnail(job, operands[0], operands[1]);
+}
+
 int runInfo(const JobOptions& job, const std::vector<std::string>& operands)
 {
     return printInfo(job, operands);
@@ -247,11 +267,13 @@ const Job kScreen{"screen", "screen", kOptForce | kOptKind | kOptDepth, 3, 3,
                   "screen takes a screen pack, a screen number and the picture to write", runScreen, 2};
 const Job kReplace{"replace", "replace", kOptInputKind, 3, 3,
                    "replace takes a screen pack, a screen number and a 640 x 480 picture", runReplace};
+const Job kThumbnail{"thumbnail", "thumbnail", kOptForce | kOptInputKind | kOptSize, 2, 2,
+                     "thumbnail takes a file and the PNG to write", runThumbnail};
 const Job kInfo{"info", "info", kOptInputKind | kOptKey, 1, 0, "info takes at least one file", runInfo};
 const Job kBatch{"", "a batch (use --to)", kOptInputKind | kOptDepth | kOptBatch | kOptAlpha | kOptForce | kOptKey, 1, 0,
                  "no input files", runBatch};
 const Job kOne{"", "", kOptKind | kOptInputKind | kOptDepth | kOptAlpha | kOptForce | kOptKey, 2, 2, "", runOne, 1};
-const Job* const kNamedJobs[] = {&kScreen, &kReplace, &kSplit, &kJoin, &kInfo};
+const Job* const kNamedJobs[] = {&kScreen, &kReplace, &kSplit, &kJoin, &kThumbnail, &kInfo};
 
 const char* optionWord(unsigned bit, const ParsedOptions& parsed)
 {
@@ -263,6 +285,7 @@ const char* optionWord(unsigned bit, const ParsedOptions& parsed)
     case kOptAlpha: return "--alpha-from";
     case kOptForce: return "--force";
     case kOptKey: return "--key";
+    case kOptSize: return "--size";
     default: return "?";
     }
 }
@@ -320,6 +343,12 @@ Refusal readOptions(const ParsedOptions& parsed, JobOptions& job, std::optional<
         if (!job.key)
             return "unknown key '" + *key + "' for --key (" + logoKeyNames() + ")";
     }
+    if (const std::optional<std::string> size = parsed.value("size")) {
+        if (size->empty() || size->size() > 9 || size->find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(*size) < 1)
+            return "--size takes a whole number of pixels from 1, not '" + *size + "'";
+        job.thumbnailSide = std::stoi(*size);
+    }
     job.alphaFrom = parsed.value("alpha-from").value_or("");
     job.outputDir = parsed.value("output-dir").value_or("");
     if (parsed.has("alpha-from") && job.alphaFrom.empty())
@@ -347,7 +376,7 @@ Refusal checkJob(const Job& chosen, const ParsedOptions& parsed, const std::vect
                  std::optional<TImageKind> kind, std::optional<TImageKind> to, JobOptions& job)
 {
     // --help and --version have ended the run before this.
-    for (unsigned bit = 1; bit <= kOptKey; bit <<= 1)
+    for (unsigned bit = 1; bit <= kOptSize; bit <<= 1)
         if ((parsed.given & bit) && !(chosen.options & bit))
             return std::string(optionWord(bit, parsed)) + " does not apply to " +
                    (&chosen == &kOne ? "a single conversion" : chosen.described);
