@@ -51,6 +51,8 @@ wineserver -w
 # The desktop program's tests show real windows: a virtual X display for all of them.
 xvfb-run -a -s "-screen 0 1280x1024x24" "$top/scripts/windows-tests.sh" "$build"
 wineserver -w
+xvfb-run -a -s "-screen 0 2560x2048x24" "$top/scripts/windows-tests.sh" "$build" --200
+wineserver -w
 
 # The Windows installer's macros register the thumbnail handler as Explorer finds it, and remove
 # it again, giving back the handler another program had for .str.

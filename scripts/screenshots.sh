@@ -6,7 +6,7 @@
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$top/build}"
+build="$(cd "${1:-$top/build}" && pwd)"
 
 for tool in Xvfb openbox xdotool import python3; do
   command -v "$tool" >/dev/null || {
@@ -28,20 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A 512 x 256 logo: colour running across, fading to dark at the top and bottom edges.
-python3 - "$work/logo.bmp" <<'PY'
-import colorsys, struct, sys
-w, h = 512, 256
-rows = bytearray()
-for y in reversed(range(h)):  # a BMP stores its bottom row first
-    fade = 1 - abs(y - h / 2) / (h / 2) * 0.8
-    for x in range(w):
-        r, g, b = colorsys.hsv_to_rgb(x / w * 0.8, 0.85, fade)
-        rows += bytes((int(b * 255), int(g * 255), int(r * 255)))
-header = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
-info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-open(sys.argv[1], "wb").write(header + info + rows)
-PY
+python3 "$top/scripts/screenshot-logo.py" "$work/logo.bmp"
 "$build/tools/vorlane-convert/vorlane-convert" --force "$work/logo.bmp" "$work/data/UKLOGO.PAK"
 
 # A 256 x 256 sky RAW (rows top first, red first): blue fading to a pale horizon, with clouds that

@@ -358,8 +358,11 @@ TEST_F(Win32FrontEnd, ClosingWithAChangeNotSavedAsksFirst)
     form->commands().replaceScreen(0);
     loop();
     EXPECT_NE(form->panelText(0).find(L"(changed, not saved)"), std::wstring::npos);
+    // Alt+F4, wherever the focus is, as in any Windows program.
     prompts.closeAnswer = CloseAnswer::Cancel;
-    SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    SetFocus(form->SourceBox);
+    PostMessageW(form->SourceBox, WM_SYSKEYDOWN, VK_F4, LPARAM(1 | 1 << 29));
+    PostMessageW(form->SourceBox, WM_SYSKEYUP, VK_F4, LPARAM(0xE0000001));
     loop();
     EXPECT_TRUE(IsWindow(form->Handle()));
     ASSERT_EQ(prompts.closeQuestions.size(), 1u);
