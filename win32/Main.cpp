@@ -135,7 +135,7 @@ TMainForm::TMainForm(UserPrompts* prompts)
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                               layout::kMainOuter.width, layout::kMainOuter.height, nullptr, nullptr, instance, nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(mainProc));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&windowProc<&TMainForm::handle>));
     if (auto* own = dynamic_cast<win32::Win32Prompts*>(ownPrompts_.get()))
         own->setOwner(window_);
     OnCreate();
@@ -180,7 +180,7 @@ void TMainForm::OnCreate()
     SourceBox = CreateWindowExW(WS_EX_CLIENTEDGE, kSourceBoxClass, L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL,
                                 0, 0, 0, 0, window_, reinterpret_cast<HMENU>(kSourceBoxId), instance, nullptr);
     SetWindowLongPtrW(SourceBox, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(SourceBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sourceBoxProc));
+    SetWindowLongPtrW(SourceBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&windowProc<&TMainForm::handleSourceBox>));
     SourceImage = {scaled(layout::kSourceImage.width, dpi_), scaled(layout::kSourceImage.height, dpi_)};
     btnOpen = CreateWindowExW(0, WC_BUTTONW, wide(layout::kBtnOpenCaption).c_str(),
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, window_,
@@ -260,12 +260,13 @@ void TMainForm::layoutControls()
     layoutStatus();
 }
 
-LRESULT CALLBACK TMainForm::mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+template <LRESULT (TMainForm::*Handler)(UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK TMainForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form)
         return DefWindowProcW(window, message, wParam, lParam);
-    return guarded(window, [&] { return form->handle(message, wParam, lParam); });
+    return guarded(window, [&] { return (form->*Handler)(message, wParam, lParam); });
 }
 
 LRESULT TMainForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
@@ -584,14 +585,6 @@ void TMainForm::chooseMenuEntry(const MenuItem& item)
 }
 
 // The image area.
-
-LRESULT CALLBACK TMainForm::sourceBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form)
-        return DefWindowProcW(window, message, wParam, lParam);
-    return guarded(window, [&] { return form->handleSourceBox(message, wParam, lParam); });
-}
 
 LRESULT TMainForm::handleSourceBox(UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -75,8 +75,10 @@ public:
     std::wstring panelTip(int panel) const;
 
 private:
-    static LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK sourceBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window procedure of the main window and of the image area: the form's handler, with
+    // nothing escaping it.
+    template <LRESULT (TMainForm::*Handler)(UINT, WPARAM, LPARAM)>
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleSourceBox(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/pictures.h"
 #include "image/kinds/registry.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/prompts.h"
@@ -51,24 +52,6 @@ inline QString writeFile(const QString& name, const Bytes& bytes)
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     return path;
 }
-
-// Picture-like pixels: smooth gradients with some detail, which compress as real artwork does
-// (random bytes would not compress at all, flat ones too well).
-inline Bytes pictureBytes(int width, int height, int bytesPerPixel)
-{
-    Bytes bytes(std::size_t(width) * height * bytesPerPixel);
-    std::uint32_t noise = 12345;
-    std::size_t i = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < bytesPerPixel; ++c) {
-                noise = noise * 1103515245u + 12345u;
-                const int detail = ((x / 8 + y / 8) % 5 == 0) ? int(noise >> 28) : 0;
-                bytes[i++] = static_cast<std::uint8_t>((x * (c + 1) + y * (3 - c)) / 4 + detail);
-            }
-    return bytes;
-}
-
 
 // A user who answers every dialog with `file` and every question with Yes, and reads nothing.
 struct BenchPrompts : UserPrompts {

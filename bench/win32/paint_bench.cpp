@@ -15,11 +15,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/support/pictures.h"
 #include "desktop/view_paint.h"
 #include "win32/Main.h"
 
 namespace vorlane {
 namespace {
+
+using bench::pictureBytes;
 
 constexpr int kViewWidth = 1280;
 constexpr int kViewHeight = 1024;
@@ -41,22 +44,6 @@ const Scene kScenes[] = {
     {"logo in the tiled view at 400 % with game transparency", 512, 256, 24, ikLogoRaw, "logo.raw",
      ViewAids{400, true, true, false}},
 };
-
-// Picture-like pixels: gradients with some detail.
-std::vector<std::uint8_t> pictureBytes(int width, int height, int bytesPerPixel)
-{
-    std::vector<std::uint8_t> bytes(std::size_t(width) * height * bytesPerPixel);
-    std::uint32_t noise = 12345;
-    std::size_t i = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < bytesPerPixel; ++c) {
-                noise = noise * 1103515245u + 12345u;
-                const int detail = ((x / 8 + y / 8) % 5 == 0) ? int(noise >> 28) : 0;
-                bytes[i++] = static_cast<std::uint8_t>((x * (c + 1) + y * (3 - c)) / 4 + detail);
-            }
-    return bytes;
-}
 
 // A 1280 x 1024 32-bit bitmap in a memory DC, as the window's paint DC is backed under wine.
 struct Target {
