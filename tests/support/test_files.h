@@ -51,7 +51,12 @@ inline std::string readText(const std::filesystem::path& path)
 class TemporaryFolder {
 public:
     explicit TemporaryFolder(const std::string& prefix = "vorlane-test-") : path_(makeTemporaryFolder(prefix)) {}
-    ~TemporaryFolder() { std::filesystem::remove_all(path_); }
+    // A folder the system will not remove is left behind rather than ending the test program.
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }

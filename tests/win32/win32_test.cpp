@@ -243,24 +243,44 @@ TEST_F(Win32FrontEnd, KeysRunThroughTheMessageLoop)
 
 TEST_F(Win32FrontEnd, ADroppedFileOpensAsIfChosenInTheDialog)
 {
-    // A level folder whose name is not in the system's code page.
-    std::filesystem::create_directory(::test::fromUtf8(path("\xD0\xA3\xD1\x80\xD0\xBE\xD0\xB2\xD0\xBD\xD0\xB8")));
-    const std::string sky = write("\xD0\xA3\xD1\x80\xD0\xBE\xD0\xB2\xD0\xBD\xD0\xB8/sky.raw", test::skyRaw());
-    const std::wstring name = std::filesystem::path(::test::fromUtf8(sky)).make_preferred().wstring();
-    const std::size_t bytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GHND, bytes);
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    std::copy(name.begin(), name.end(), reinterpret_cast<wchar_t*>(drop + 1));
-    GlobalUnlock(memory);
-    PostMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
-    loop(200);
-    EXPECT_TRUE(prompts.errors.empty()) << (prompts.errors.empty() ? "" : prompts.errors[0]);
-    EXPECT_EQ(form->document().FCurrentFile, win32::narrow(name));
-    EXPECT_EQ(form->document().WorkingBitmap().Width(), 256);
-    EXPECT_EQ(form->panelTip(0), name);
-    EXPECT_TRUE(prompts.dialogs.empty());
+    // A level folder whose name is not in the system's code page, and one whose path is longer
+    // than the 260 characters of old Windows programs.
+    const std::string cyrillic = "\xD0\xA3\xD1\x80\xD0\xBE\xD0\xB2\xD0\xBD\xD0\xB8";
+    std::string deep = "levels";
+    for (int i = 0; i < 6; ++i)
+        deep += "/a folder name of some fifty characters, nested " + std::to_string(i);
+    for (const std::string& folder : {cyrillic, deep}) {
+        SCOPED_TRACE(folder);
+        prompts.clear();
+        std::filesystem::create_directories(::test::fromUtf8(path(folder)));
+        const std::string sky = write(folder + "/sky.raw", test::skyRaw());
+        const std::wstring name = std::filesystem::path(::test::fromUtf8(sky)).make_preferred().wstring();
+        const std::size_t bytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
+        HGLOBAL memory = GlobalAlloc(GHND, bytes);
+        auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+        drop->pFiles = sizeof(DROPFILES);
+        drop->fWide = TRUE;
+        std::copy(name.begin(), name.end(), reinterpret_cast<wchar_t*>(drop + 1));
+        GlobalUnlock(memory);
+        PostMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+        loop(200);
+        EXPECT_TRUE(prompts.errors.empty()) << (prompts.errors.empty() ? "" : prompts.errors[0]);
+        EXPECT_EQ(form->document().FCurrentFile, win32::narrow(name));
+        EXPECT_EQ(form->document().WorkingBitmap().Width(), 256);
+        EXPECT_EQ(form->panelTip(0), name);
+        EXPECT_TRUE(prompts.dialogs.empty());
+        // And saves beside itself there.
+        prompts.choices.push_back({win32::narrow(name.substr(0, name.size() - 7)) + "sky.png"});
+        SendMessageW(form->btnSaveAs, BM_CLICK, 0, 0);
+        loop();
+        EXPECT_TRUE(prompts.errors.empty()) << (prompts.errors.empty() ? "" : prompts.errors[0]);
+        EXPECT_TRUE(std::filesystem::exists(::test::fromUtf8(path(folder + "/sky.png"))));
+    }
+    const std::wstring deepPath = std::filesystem::path(::test::fromUtf8(path(deep))).make_preferred().wstring();
+    EXPECT_GT(deepPath.size(), 300u);
+    // The C++ library's own removal stops at 260 characters; the long form goes further.
+    std::error_code ignored;
+    std::filesystem::remove_all(L"\\\\?\\" + ::test::fromUtf8(path("levels")).make_preferred().wstring(), ignored);
 }
 
 TEST_F(Win32FrontEnd, TheSystemsBoxesAndSaveDialogShowTheCoresTexts)
