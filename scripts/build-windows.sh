@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the image layer, the desktop core, the Windows desktop program vorlane.exe,
 # vorlane-convert.exe and their tests for 64-bit Windows with mingw-w64, runs the tests under wine,
-# and packs BUILD_DIR/vorlane-<version>-win64.zip. Installs what is missing (Debian packages).
+# packs BUILD_DIR/vorlane-<version>-win64.zip, makes the installer
+# BUILD_DIR/vorlane-<version>-win64-setup.exe with NSIS and tests it under wine
+# (packaging/windows/test-installer.sh). Installs what is missing (Debian packages).
 #
 #   scripts/build-windows.sh [BUILD_DIR]        (default: build-windows in the checkout)
 #
@@ -17,7 +19,7 @@ jobs="$(nproc)"
 areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert;desktop}"
 
 "$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip \
-  xvfb xauth openbox xdotool imagemagick x11-utils
+  xvfb xauth openbox xdotool imagemagick x11-utils nsis
 
 toolchain="$top/cmake/mingw-w64-x86_64.cmake"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -64,21 +66,33 @@ rm -rf "$build/package"
 mkdir -p "$stage"
 cp "$program" "$exe" "$stage/"
 usage="$(wine "$exe" --help | tr -d '\r')"
-{
+# The README of the zip ("zip") or of an installed copy ("installed"), with Windows line ends.
+readme() {
   echo "Vorlane $version for 64-bit Windows"
   echo
   echo "Vorlane opens the special image files of Tomb Raider that ordinary paint programs cannot"
   echo "read (the logo RAW and PAK files, TR5's STR screen packs, the TRLE font PC and sky RAW),"
   echo "shows them, and saves them as PNG or BMP for any paint program, and back."
   echo
-  echo "It needs no installation: keep this folder anywhere and"
-  echo "- double-click vorlane.exe, then Open... a file, or"
-  echo "- drop a game file (UKLOGO.PAK, say) on vorlane.exe or on its open window."
+  if [ "$1" = zip ]; then
+    echo "It needs no installation: keep this folder anywhere and"
+    echo "- double-click vorlane.exe, then Open... a file, or"
+    echo "- drop a game file (UKLOGO.PAK, say) on vorlane.exe or on its open window."
+  else
+    echo "Start Vorlane from the Start menu, or double-click a game file: logos (.pak), screen packs"
+    echo "(.str) and fonts (.pc) open in Vorlane; for a .raw, .bmp or .png choose Vorlane under"
+    echo "\"Open with\". Files dropped on its window open too."
+  fi
   echo "Save as... writes the picture as PNG or BMP to edit, or back into the game's own kind: the"
   echo "extension you give decides (.pak, .raw, .str, .pc, .png, .bmp). Right-click the picture"
   echo "for zoom, the tiled view, game transparency and a pack's screens; F1 shows the help."
   echo
-  echo "vorlane-convert.exe does the same conversions from the command prompt, for example:"
+  if [ "$1" = zip ]; then
+    echo "vorlane-convert.exe does the same conversions from the command prompt, for example:"
+  else
+    echo "vorlane-convert.exe, in this folder, does the same conversions from the command prompt (by"
+    echo "its name alone where you chose to put it on the Path when installing), for example:"
+  fi
   echo
   echo "    vorlane-convert UKLOGO.PAK uklogo.png"
   echo "    vorlane-convert --force uklogo.png UKLOGO.PAK"
@@ -89,9 +103,15 @@ usage="$(wine "$exe" --help | tr -d '\r')"
   echo
   echo "Every file either program writes goes to a temporary file beside it (named"
   echo "\".<name>.vorlane-XXXXXX\") and only then into place, so a failure never damages the old file."
+  if [ "$1" = installed ]; then
+    echo
+    echo "Uninstall Vorlane from Settings > Apps (or Programs and Features). It removes what it"
+    echo "installed; files you saved in this folder stay where they are."
+  fi
   echo
   echo "$usage"
-} | sed 's/$/\r/' >"$stage/README.txt"
+}
+readme zip | sed 's/$/\r/' >"$stage/README.txt"
 {
   cat "$top/LICENSE"
   echo
@@ -105,4 +125,18 @@ usage="$(wine "$exe" --help | tr -d '\r')"
 zip="$build/vorlane-$version-win64.zip"
 rm -f "$zip"
 (cd "$build/package" && zip -qr "$zip" "vorlane-$version-win64")
-echo "Windows build passed: $zip"
+
+echo "== installer"
+installed="$build/package/installer"
+mkdir -p "$installed"
+cp "$program" "$exe" "$stage/LICENSE.txt" "$installed/"
+readme installed | sed 's/$/\r/' >"$installed/README.txt"
+setup="$build/vorlane-$version-win64-setup.exe"
+nsis_options=(-DVERSION="$version" -DSTAGE="$installed" -DOUTFILE="$setup"
+              -DPATH_ENTRY="$build/vorlane/packaging/windows/vorlane-path-entry.exe")
+# Explorer's thumbnail handler, once the build makes its DLL: its path here puts it in the installer.
+thumbnail_dll=""
+[ -z "$thumbnail_dll" ] || nsis_options+=(-DVORLANE_THUMBNAIL_DLL="$thumbnail_dll")
+makensis -V2 -WX "${nsis_options[@]}" "$top/packaging/windows/vorlane.nsi"
+"$top/packaging/windows/test-installer.sh" "$setup" "$version" "$build/installer-test"
+echo "Windows build passed: $zip, $setup"
