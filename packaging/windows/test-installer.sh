@@ -3,8 +3,8 @@
 #  - a silent install for the user alone: the files, the Start menu shortcut, the registry (the
 #    ProgIDs, the associations, "Open with", the uninstall entry), a long Path left as it was;
 #  - the open command the registry holds for .pak, run as Explorer runs it, shows UKLOGO.PAK;
-#  - installing again (with vorlane-convert on the Path, then without saying) keeps one entry
-#    and the choice;
+#  - installing again (with vorlane-convert on the Path, then into another folder without
+#    saying) keeps one entry and the choice, and the Path follows the folder;
 #  - a silent uninstall leaves a level folder the user saved in the install folder, gives .pc
 #    back to the program that had it, leaves .str to the program that took it since, and leaves
 #    no other file, key or Path entry;
@@ -35,6 +35,7 @@ export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml
 
 passed=0
 failed=0
+phase() { echo "== installer test, ${SECONDS} s: $*"; }
 check() {  # check DESCRIPTION COMMAND...
   local what="$1"
   shift
@@ -145,7 +146,7 @@ close_programs() {
   wineserver -w
 }
 
-echo "== installer test: fresh prefix"
+phase "a fresh prefix"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
 chmod +x "$setup"
@@ -163,7 +164,7 @@ mkdir "$work/registry-before"
 cp "$WINEPREFIX/user.reg" "$WINEPREFIX/system.reg" "$work/registry-before/"
 check "the seeded Path is over 1024 characters" test "$(value "$work/before.snap" 'HKCU\Environment' Path | wc -c)" -gt 1024
 
-echo "== install for the user alone (silent)"
+phase "install for the user alone (silent)"
 status=0
 wine "$setup" /S || status=$?
 wineserver -w
@@ -214,7 +215,7 @@ check "nothing is written for all users" equal "$(only HKLM "$snap")" "$(only HK
 check "the Path is left as it was (vorlane-convert is off by default)" \
   equal "$(value "$snap" 'HKCU\Environment' Path || true)" "$long_path"
 
-echo "== the registered open command for .pak, run as Explorer runs it"
+phase "the registered open command for .pak, run as Explorer runs it"
 # A logo of one colour, made by the installed vorlane-convert, in a game folder with a space.
 game="$work/Tomb Raider/DATA"
 mkdir -p "$game"
@@ -232,25 +233,36 @@ check "a double-click on UKLOGO.PAK shows it in Vorlane" shows_logo
 close_programs
 wait "$opener" || true
 
-echo "== install again: vorlane-convert on the Path, then the same version without saying"
+phase "install again: the same version with vorlane-convert on the Path"
 status=0
 wine "$setup" /S /AddToPath=yes || status=$?
 wineserver -w
 check "the second installer exits with 0" equal "$status" 0
 snapshot "$work/again.snap"
+check "one Vorlane in the programs list after the second install" equal "$(entries_named_vorlane "$work/again.snap")" 1
 check "the Path ends with the install folder, the rest kept" \
   equal "$(value "$work/again.snap" 'HKCU\Environment' Path || true)" "$long_path;$expected_dir"
 check "the Path keeps its type" equal "$(type_of "$work/again.snap" 'HKCU\Environment' Path)" REG_EXPAND_SZ
-wine "$setup" /S || status=$?
+
+phase "install again into another folder, saying nothing of the Path"
+moved_dir='C:\LevelTools\Vorlane'
+status=0
+wine "$setup" /S "/D=$moved_dir" || status=$?
 wineserver -w
 check "the third installer exits with 0" equal "$status" 0
-snapshot "$work/third.snap"
-check "one Vorlane in the programs list" equal "$(entries_named_vorlane "$work/third.snap")" 1
-check "the Path choice is kept" equal "$(value "$work/third.snap" 'HKCU\Environment' Path || true)" "$long_path;$expected_dir"
-check "an upgrade changes nothing else" \
-  equal "$(without "$work/third.snap" 'vorlane\\installer' | md5sum)" "$(without "$work/again.snap" 'vorlane\\installer' | md5sum)"
+snapshot "$work/moved.snap"
+check "one Vorlane in the programs list after the move" equal "$(entries_named_vorlane "$work/moved.snap")" 1
+check "the entry names the new folder" \
+  equal "$(value "$work/moved.snap" "$uninstall_key" InstallLocation || true)" "$moved_dir"
+check "the old folder is gone" test ! -e "$dir"
+check "the Path choice is kept, and names the new folder" \
+  equal "$(value "$work/moved.snap" 'HKCU\Environment' Path || true)" "$long_path;$moved_dir"
+again="$(cat "$work/again.snap")"
+check "a move changes nothing but the folder" \
+  equal "$(cat "$work/moved.snap")" "${again//"$expected_dir"/"$moved_dir"}"
+dir="$(unix_path "$moved_dir")"
 
-echo "== uninstall (silent), after the user saved a level in the install folder and another program took .str"
+phase "uninstall (silent), after the user saved a level in the install folder and another program took .str"
 mkdir -p "$dir/My level"
 printf 'level' >"$dir/My level/level.txt"
 run_batch "$work/take.bat" "reg add HKCU\\Software\\Classes\\.str /ve /d Other.Screens /f >nul"
@@ -275,7 +287,7 @@ check "Explorer's .str key holds only the other program's default" \
 rm -rf "$dir/My level"
 rmdir "$dir"
 
-echo "== install for all users (silent, as administrator), then wine start on a .pak"
+phase "install for all users (silent, as administrator), then wine start on a .pak"
 run_batch "$work/give.bat" "reg delete HKCU\\Software\\Classes\\.str /f >nul" "reg delete HKCU\\Software\\Classes\\.pc /f >nul"
 wineserver -w
 snapshot "$work/before-all.snap"
@@ -300,7 +312,7 @@ check "wine start on UKLOGO.PAK shows it in Vorlane" shows_logo
 close_programs
 wait "$opener" || true
 
-echo "== uninstall for all users (silent)"
+phase "uninstall for all users (silent)"
 wine "$(unix_path "$all_dir")/uninstall.exe" /S
 wineserver -w
 snapshot "$work/removed-all.snap"
