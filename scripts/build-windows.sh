@@ -66,7 +66,7 @@ rm -rf "$build/package"
 mkdir -p "$stage"
 cp "$program" "$exe" "$stage/"
 usage="$(wine "$exe" --help | tr -d '\r')"
-# The README of the zip ("zip") or of an installed copy ("installed"), with Windows line ends.
+# The README of the zip ("zip") or of an installed copy ("installed").
 readme() {
   echo "Vorlane $version for 64-bit Windows"
   echo

@@ -30,8 +30,11 @@ work="$3"
 rm -rf "$work"
 mkdir -p "$work"
 work="$(cd "$work" && pwd)"
-# winemenubuilder would copy the shortcut and the associations into the real desktop's menus.
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+# winemenubuilder would copy the shortcuts, their icons and the associations into the desktop's
+# menus in the home folder: it is turned off (groups of DLLs are separated by ";"), and whatever
+# wine still writes there goes into the work folder.
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export XDG_DATA_HOME="$work/xdg-data" XDG_CONFIG_HOME="$work/xdg-config"
 
 passed=0
 failed=0
@@ -126,7 +129,7 @@ logo_pixels() {
   convert "$work/screen.png" -alpha off -fill black +opaque "$logo_colour" -fill white -opaque "$logo_colour" \
     -format '%[fx:round(mean*w*h)]' info:
 }
-shows_logo() {  # shows_logo DESCRIPTION: Vorlane's window appears and shows the whole logo
+shows_logo() {  # Vorlane's window appears and shows the whole logo
   local window="" count=0 i
   window="$(timeout 60 xdotool search --sync --name '^   Vorlane v2\.0$' 2>/dev/null | head -n 1)" || true
   if [ -z "$window" ]; then

@@ -6,7 +6,8 @@
 ;   makensis -DVERSION=2.0.0 -DSTAGE=DIR -DPATH_ENTRY=EXE -DOUTFILE=SETUP.EXE vorlane.nsi
 ;
 ; STAGE holds vorlane.exe, vorlane-convert.exe, LICENSE.txt and README.txt; PATH_ENTRY is the
-; built vorlane-path-entry.exe. Silent use, as docs/platforms.md says:
+; built vorlane-path-entry.exe. The paths are absolute: makensis works in this folder. Silent
+; use, as docs/platforms.md says:
 ;
 ;   SETUP.EXE /S [/AllUsers | /CurrentUser] [/AddToPath=yes|no] [/D=FOLDER]
 ;   "FOLDER\uninstall.exe" /S
