@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the image layer, the desktop core, the Windows desktop program vorlane.exe,
 # vorlane-convert.exe, the Explorer thumbnail handler vorlane-thumbnails.dll and their tests for
-# 64-bit Windows with mingw-w64, runs the tests under wine, and packs
-# BUILD_DIR/vorlane-<version>-win64.zip. Installs what is missing (Debian packages).
+# 64-bit Windows with mingw-w64, runs the tests under wine, packs
+# BUILD_DIR/vorlane-<version>-win64.zip, makes the installer
+# BUILD_DIR/vorlane-<version>-win64-setup.exe with NSIS and tests it under wine
+# (packaging/windows/test-installer.sh). Installs what is missing (Debian packages).
 #
 #   scripts/build-windows.sh [BUILD_DIR]        (default: build-windows in the checkout)
 #
@@ -54,23 +56,6 @@ wineserver -w
 xvfb-run -a -s "-screen 0 2560x2048x24" "$top/scripts/windows-tests.sh" "$build" --200
 wineserver -w
 
-# The Windows installer's macros register the thumbnail handler as Explorer finds it, and remove
-# it again, giving back the handler another program had for .str.
-echo "== the installer's thumbnail handler macros under wine"
-register="$build/register-thumbnail-handler.exe"
-handler_test="$build/vorlane/tests/thumbnails/thumbnail_handler_test.exe"
-dll_path="$(winepath -w "$build/vorlane/tools/vorlane-thumbnails/vorlane-thumbnails.dll")"
-makensis -V2 -DOUT="$register" -DDLL="$dll_path" "$top/tests/thumbnails/register_handler.nsi" >/dev/null
-chmod +x "$register"
-str_key='HKLM\Software\Classes\.str\ShellEx\{e357fccd-a995-4576-b01f-234630154e96}'
-wine reg add "$str_key" /ve /d '{5E5E5E5E-0000-4000-8000-000000000001}' /f >/dev/null
-wine "$register" && wineserver -w
-VORLANE_THUMBNAIL_REGISTERED=registered wine "$handler_test" --gtest_filter='*Registry*' --gtest_brief=1
-wine "$register" /REMOVE && wineserver -w
-VORLANE_THUMBNAIL_REGISTERED=removed wine "$handler_test" --gtest_filter='*Registry*' --gtest_brief=1
-wine reg delete "$str_key" /f >/dev/null
-wineserver -w
-
 # With a Linux build of the tool at hand, both must write the same bytes.
 if [ -x "${VORLANE_LINUX_CONVERT:-}" ]; then
   echo "== the Linux and the Windows vorlane-convert side by side"
@@ -96,21 +81,33 @@ rm -rf "$build/package"
 mkdir -p "$stage"
 cp "$program" "$exe" "$dll" "$stage/"
 usage="$(wine "$exe" --help | tr -d '\r')"
-{
+# The README of the zip ("zip") or of an installed copy ("installed").
+readme() {
   echo "Vorlane $version for 64-bit Windows"
   echo
   echo "Vorlane opens the special image files of Tomb Raider that ordinary paint programs cannot"
   echo "read (the logo RAW and PAK files, TR5's STR screen packs, the TRLE font PC and sky RAW),"
   echo "shows them, and saves them as PNG or BMP for any paint program, and back."
   echo
-  echo "It needs no installation: keep this folder anywhere and"
-  echo "- double-click vorlane.exe, then Open... a file, or"
-  echo "- drop a game file (UKLOGO.PAK, say) on vorlane.exe or on its open window."
+  if [ "$1" = zip ]; then
+    echo "It needs no installation: keep this folder anywhere and"
+    echo "- double-click vorlane.exe, then Open... a file, or"
+    echo "- drop a game file (UKLOGO.PAK, say) on vorlane.exe or on its open window."
+  else
+    echo "Start Vorlane from the Start menu, or double-click a game file: logos (.pak), screen packs"
+    echo "(.str) and fonts (.pc) open in Vorlane; for a .raw, .bmp or .png choose Vorlane under"
+    echo "\"Open with\". Files dropped on its window open too."
+  fi
   echo "Save as... writes the picture as PNG or BMP to edit, or back into the game's own kind: the"
   echo "extension you give decides (.pak, .raw, .str, .pc, .png, .bmp). Right-click the picture"
   echo "for zoom, the tiled view, game transparency and a pack's screens; F1 shows the help."
   echo
-  echo "vorlane-convert.exe does the same conversions from the command prompt, for example:"
+  if [ "$1" = zip ]; then
+    echo "vorlane-convert.exe does the same conversions from the command prompt, for example:"
+  else
+    echo "vorlane-convert.exe, in this folder, does the same conversions from the command prompt (by"
+    echo "its name alone where you chose to put it on the Path when installing), for example:"
+  fi
   echo
   echo "    vorlane-convert UKLOGO.PAK uklogo.png"
   echo "    vorlane-convert --force uklogo.png UKLOGO.PAK"
@@ -121,12 +118,23 @@ usage="$(wine "$exe" --help | tr -d '\r')"
   echo
   echo "Every file either program writes goes to a temporary file beside it (named"
   echo "\".<name>.vorlane-XXXXXX\") and only then into place, so a failure never damages the old file."
+  if [ "$1" = installed ]; then
+    echo
+    echo "Uninstall Vorlane from Settings > Apps (or Programs and Features). It removes what it"
+    echo "installed; files you saved in this folder stay where they are."
+  fi
   echo
-  echo "vorlane-thumbnails.dll is Vorlane's Explorer thumbnail handler, which shows .pak, .str and"
-  echo ".pc files as pictures. It does nothing on its own: the Vorlane installer registers it."
+  if [ "$1" = zip ]; then
+    echo "vorlane-thumbnails.dll is Vorlane's Explorer thumbnail handler, which shows .pak, .str and"
+    echo ".pc files as pictures. It does nothing on its own: the Vorlane installer registers it."
+  else
+    echo "vorlane-thumbnails.dll is Vorlane's Explorer thumbnail handler: Explorer shows .pak, .str"
+    echo "and .pc files as their pictures (a pack's first screen) in any view with large icons."
+  fi
   echo
   echo "$usage"
-} | sed 's/$/\r/' >"$stage/README.txt"
+}
+readme zip | sed 's/$/\r/' >"$stage/README.txt"
 {
   cat "$top/LICENSE"
   echo
@@ -140,4 +148,18 @@ usage="$(wine "$exe" --help | tr -d '\r')"
 zip="$build/vorlane-$version-win64.zip"
 rm -f "$zip"
 (cd "$build/package" && zip -qr "$zip" "vorlane-$version-win64")
-echo "Windows build passed: $zip"
+
+echo "== installer"
+installed="$build/package/installer"
+mkdir -p "$installed"
+cp "$program" "$exe" "$stage/LICENSE.txt" "$installed/"
+readme installed | sed 's/$/\r/' >"$installed/README.txt"
+setup="$build/vorlane-$version-win64-setup.exe"
+nsis_options=(-DVERSION="$version" -DSTAGE="$installed" -DOUTFILE="$setup"
+              -DPATH_ENTRY="$build/vorlane/packaging/windows/vorlane-path-entry.exe")
+# Explorer's thumbnail handler: its path puts it in the installer.
+nsis_options+=(-DVORLANE_THUMBNAIL_DLL="$dll")
+makensis -V2 -WX "${nsis_options[@]}" "$top/packaging/windows/vorlane.nsi"
+"$top/packaging/windows/test-installer.sh" "$setup" "$version" "$build/installer-test" \
+  "$build/vorlane/tests/thumbnails/thumbnail_handler_test.exe"
+echo "Windows build passed: $zip, $setup"

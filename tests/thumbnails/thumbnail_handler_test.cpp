@@ -383,8 +383,9 @@ TEST_F(ThumbnailHandlerTest, BehavesAsACOMServer)
     EXPECT_EQ(canUnloadNow_(), S_OK);
 }
 
-// With the installer's macros run (scripts/build-windows.sh runs them through
-// register_handler.nsi and names the state in VORLANE_THUMBNAIL_REGISTERED), the handler is found
+// With Vorlane installed for everyone (packaging/windows/test-installer.sh runs this after the
+// installer and after the uninstaller, naming the state in VORLANE_THUMBNAIL_REGISTERED), the
+// handler is found
 // as Explorer finds it: from the extension's thumbnail key to the class, and COM loads the DLL
 // the class names. Once removed, none of it is left, and another program's handler of .str, which
 // the registration set aside, is back.
@@ -392,7 +393,7 @@ TEST_F(ThumbnailHandlerTest, FoundThroughTheRegistryAsExplorerFindsIt)
 {
     const char* state = std::getenv("VORLANE_THUMBNAIL_REGISTERED");
     if (!state)
-        GTEST_SKIP() << "run by scripts/build-windows.sh around the installer's macros";
+        GTEST_SKIP() << "run by packaging/windows/test-installer.sh around the installer";
     const bool registered = std::string(state) == "registered";
     const auto value = [](const std::wstring& key, const wchar_t* name) {
         wchar_t text[260] = {};
