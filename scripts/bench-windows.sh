@@ -7,6 +7,6 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$top/build-windows}" && pwd)"
 bench="$build/vorlane/bench/win32/win32_paint_bench.exe"
 [ -x "$bench" ] || cmake --build "$build/vorlane" --target win32_paint_bench
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 xvfb-run -a -s "-screen 0 1280x1024x24" wine "$bench"
 wineserver -w

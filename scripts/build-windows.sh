@@ -24,7 +24,9 @@ areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert;thum
   xvfb xauth openbox xdotool imagemagick x11-utils python3
 
 toolchain="$top/cmake/mingw-w64-x86_64.cmake"
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or browser engine to install; no menu entries written into the home folder (";"
+# separates the groups of DLLs, "," the DLLs of a group).
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Wine writes its prefix on first use; doing it once up front keeps that out of the tests' time.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== wine prefix"

@@ -9,7 +9,7 @@ program="$1"
 convert_exe="$2"
 work="$(mktemp -d)"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Waits up to 20 s for a window whose caption is exactly `name`; prints its id.
 window_named() {
