@@ -11,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     vorlane::TBitmap bitmap;
     try {
-        // A lower pixel budget than the program's keeps each run fast; the checks are the same.
-        vorlane::readBmp({data, size}, bitmap, vorlane::BmpReadLimits{4u << 20});
+        // A lower pixel budget than the program's keeps each run fast; the checks are the same. At
+        // 64 KiB every image of the conformance suite still loads, and no image (a run-length one
+        // or a file cut short, whose pixels the header alone sizes) costs the fresh pages a larger
+        // block takes under the sanitizers.
+        vorlane::readBmp({data, size}, bitmap, vorlane::BmpReadLimits{64u << 10});
     } catch (const vorlane::Exception&) {
         return 0;
     }

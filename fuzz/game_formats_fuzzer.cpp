@@ -10,6 +10,8 @@
 #include "image/kinds/registry.h"
 #include "image/files/load_save.h"
 
+#include "kept_blocks.h"
+
 using namespace vorlane;
 
 namespace {
@@ -28,6 +30,7 @@ std::vector<TImageKind> gameKinds()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    kept_blocks::startRun();
     static const std::vector<TImageKind> kinds = gameKinds();
     if (size == 0)
         return 0;
