@@ -436,6 +436,12 @@ std::vector<std::uint8_t> bmpHeaderFor(int width, int height, const BitmapFormat
     std::size_t entries = f.device ? 0 : std::min<std::size_t>(f.palette.size(), 256);
     if (bits <= 8)
         entries = std::min<std::size_t>(entries, std::size_t{1} << bits);
+    // An indexed image read with no colours shows every index as black. A count of 0 would tell
+    // every reader that a full table follows, so it gets one black entry: the same pixels, and a
+    // file that reads back.
+    const bool blackEntry = bits <= 8 && entries == 0;
+    if (blackEntry)
+        entries = 1;
     const std::uint64_t imageSize = TBitmap::StrideFor(std::uint64_t(width), bits) * std::uint64_t(height);
     const std::uint32_t offset = std::uint32_t(14 + 40 + (masks ? 12 : 0) + entries * 4);
     const std::uint64_t fileSize = offset + imageSize;
@@ -464,7 +470,9 @@ std::vector<std::uint8_t> bmpHeaderFor(int width, int height, const BitmapFormat
         w.u32(f.masks.green);
         w.u32(f.masks.blue);
     }
-    for (std::size_t i = 0; i < entries; ++i) {
+    if (blackEntry)
+        out.insert(out.end(), {0, 0, 0, 0});
+    for (std::size_t i = 0; i < entries && !blackEntry; ++i) {
         const PaletteEntry& e = f.palette[i];
         out.insert(out.end(), {e.blue, e.green, e.red, 0});
     }

@@ -505,6 +505,26 @@ TEST(BmpWrite, MasksForSixteenBitsAndCarriedPalette)
     EXPECT_EQ(le32(f, 10), 54u + 16u);
 }
 
+TEST(BmpWrite, IndexedImageReadWithoutColoursReadsBack)
+{
+    // A pixel offset two bytes into the implied table leaves no whole entry: every index is black.
+    BmpBuilder f;
+    f.width = 3;
+    f.bitCount = 1;
+    f.offBits = 14 + 40 + 2;
+    f.pixels = {0, 0, 0xA0, 0, 0, 0};
+    TBitmap loaded;
+    loaded.LoadFromBmpBytes(f.build());
+    ASSERT_EQ(argbOf(loaded), (std::vector<std::uint32_t>{K, K, K}));
+    const std::vector<std::uint8_t> written = loaded.SaveToBmpBytes();
+    // Colours used 0 would promise a full table of two: one black entry is written instead.
+    EXPECT_EQ(le32(written, 46), 1u);
+    TBitmap back;
+    back.LoadFromBmpBytes(written);
+    EXPECT_EQ(back.BitsPerPixel(), 1);
+    EXPECT_EQ(argbOf(back), argbOf(loaded));
+}
+
 TEST(BmpWrite, EmptyImageWritesNothing)
 {
     TBitmap b;
