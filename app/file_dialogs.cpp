@@ -51,8 +51,8 @@ QString native(const QString& name)
 // question concerns the file that will be written and No leaves the dialog open.
 class SaveFileDialog : public QFileDialog {
 public:
-    SaveFileDialog(QWidget* owner, const TFileDialog& spec, QStringList filters)
-        : QFileDialog(owner, QString::fromStdString(spec.Title)), spec_(spec), filters_(std::move(filters))
+    SaveFileDialog(QWidget* owner, const TFileDialog& request, QStringList filters)
+        : QFileDialog(owner, QString::fromStdString(request.Title)), request_(request), filters_(std::move(filters))
     {
     }
 
@@ -69,8 +69,8 @@ public:
         setDefaultSuffix(suffix);
         if (typed.size() == 1) {
             const QString meant = QString::fromStdString(meantSaveName(
-                native(typed.first()).toStdString(), spec_.Filter, entryOf(filters_, selectedNameFilter()),
-                spec_.DefaultExt));
+                native(typed.first()).toStdString(), request_.Filter, entryOf(filters_, selectedNameFilter()),
+                request_.DefaultExt));
             // Only an existing file differs from what the dialog makes of the name itself. The
             // dialog leaves the name field alone while it has the focus, so it gives it up first.
             if (meant != native(typed.first()) && QFileInfo::exists(meant)) {
@@ -86,7 +86,7 @@ public:
     }
 
 private:
-    const TFileDialog& spec_;
+    const TFileDialog& request_;
     QStringList filters_;
 };
 
@@ -115,34 +115,35 @@ QStringList qtNameFilters(const QString& filter, PatternCase patternCase)
     return filters;
 }
 
-bool runFileDialog(QWidget* owner, TFileDialog& spec)
+bool runFileDialog(QWidget* owner, TFileDialog& request)
 {
-    const bool saving = spec.purpose() == DialogPurpose::Save;
-    const QStringList filters = qtNameFilters(QString::fromStdString(spec.Filter), systemDialogPatternCase());
-    SaveFileDialog dialog(owner, spec, filters);
+    const bool saving = request.purpose() == DialogPurpose::Save;
+    const QStringList filters = qtNameFilters(QString::fromStdString(request.Filter), systemDialogPatternCase());
+    SaveFileDialog dialog(owner, request, filters);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(!saving && (spec.Options & ofFileMustExist) ? QFileDialog::ExistingFile
+    dialog.setFileMode(!saving && (request.Options & ofFileMustExist) ? QFileDialog::ExistingFile
                                                                    : QFileDialog::AnyFile);
     // The descriptions already name their patterns; the case-free patterns stay out of sight.
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(spec.Options & ofOverwritePrompt));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.Options & ofOverwritePrompt));
     dialog.setNameFilters(filters);
-    if (spec.FilterIndex >= 1 && spec.FilterIndex <= filters.size())
-        dialog.selectNameFilter(filters[spec.FilterIndex - 1]);
-    dialog.setDefaultSuffix(saving ? suffixForEntry(spec, spec.FilterIndex) : QString::fromStdString(spec.DefaultExt));
+    if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+    dialog.setDefaultSuffix(saving ? suffixForEntry(request, request.FilterIndex)
+                                   : QString::fromStdString(request.DefaultExt));
     if (saving)
         // The signal carries the entry as shown, which may leave its patterns out.
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& shown) {
-            dialog.setDefaultSuffix(suffixForEntry(spec, entryOf(filters, shown)));
+            dialog.setDefaultSuffix(suffixForEntry(request, entryOf(filters, shown)));
         });
-    if (!spec.FileName.empty())
-        dialog.selectFile(QString::fromStdString(spec.FileName));
+    if (!request.FileName.empty())
+        dialog.selectFile(QString::fromStdString(request.FileName));
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    spec.FileName = native(dialog.selectedFiles().first()).toStdString();
+    request.FileName = native(dialog.selectedFiles().first()).toStdString();
     if (const int entry = entryOf(filters, dialog.selectedNameFilter()))
-        spec.FilterIndex = entry;
+        request.FilterIndex = entry;
     return true;
 }
 

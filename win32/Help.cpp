@@ -8,6 +8,7 @@
 #include "desktop/help_text.h"
 #include "desktop/layout.h"
 #include "desktop/window_fit.h"
+#include "win32/controls.h"
 #include "win32/dpi.h"
 #include "win32/wide.h"
 
@@ -42,15 +43,7 @@ TFormHelp::TFormHelp()
     HINSTANCE instance = GetModuleHandleW(nullptr);
     static bool registered = false;
     if (!registered) {
-        WNDCLASSEXW help{};
-        help.cbSize = sizeof help;
-        help.lpfnWndProc = DefWindowProcW;
-        help.hInstance = instance;
-        help.hIcon = LoadIconW(instance, L"MAINICON");
-        help.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        help.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        help.lpszClassName = kHelpClass;
-        RegisterClassExW(&help);
+        win32::registerClass(instance, {.name = kHelpClass, .appIcon = true, .buttonFace = true});
         registered = true;
     }
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kHelpClass, win32::wide(layout::kHelpCaption).c_str(),

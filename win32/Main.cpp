@@ -15,6 +15,7 @@
 #include "desktop/window_fit.h"
 #include "win32/Help.h"
 #include "win32/controls.h"
+#include "win32/dib.h"
 #include "win32/dpi.h"
 #include "win32/keys_menus.h"
 #include "win32/prompts.h"
@@ -100,24 +101,8 @@ void registerClasses(HINSTANCE instance)
         return;
     done = true;
     win32::registerControls(instance);
-    WNDCLASSEXW main{};
-    main.cbSize = sizeof main;
-    main.lpfnWndProc = DefWindowProcW;
-    main.hInstance = instance;
-    main.hIcon = LoadIconW(instance, L"MAINICON");
-    main.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    main.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    main.lpszClassName = kMainClass;
-    RegisterClassExW(&main);
-
-    WNDCLASSEXW box{};
-    box.cbSize = sizeof box;
-    box.style = CS_DBLCLKS;
-    box.lpfnWndProc = DefWindowProcW;
-    box.hInstance = instance;
-    box.hCursor = LoadCursorW(nullptr, IDC_CROSS);
-    box.lpszClassName = kSourceBoxClass;
-    RegisterClassExW(&box);
+    win32::registerClass(instance, {.name = kMainClass, .appIcon = true, .buttonFace = true});
+    win32::registerClass(instance, {.name = kSourceBoxClass, .cursor = IDC_CROSS, .style = CS_DBLCLKS});
 }
 
 } // namespace
@@ -445,29 +430,27 @@ void TMainForm::progress(int percent)
     SendMessageW(Gauge, win32::kGaugeSetProgress, WPARAM(std::clamp(percent, 0, 100)), 0);
 }
 
-void TMainForm::pictureChanged(PictureChange change)
+// The shown image's size in device pixels, as the view draws it at this display scale.
+void TMainForm::measureImage()
 {
     const double r = ratio();
     const Size view = view_.viewSize(r);
     SourceImage = {int(std::lround(view.width * r)), int(std::lround(view.height * r))};
+}
+
+void TMainForm::pictureChanged(PictureChange change)
+{
+    measureImage();
     if (change == PictureChange::Loaded)
         scroll_ = {};
     updateScrollBars();
     InvalidateRect(SourceBox, nullptr, FALSE);
-    if (hoverPixel_) {
-        POINT at{};
-        GetCursorPos(&at);
-        ScreenToClient(SourceBox, &at);
-        hoverPixel_ = pixelUnder(at);
-    }
-    showStatus();
+    followStillPointer();
 }
 
 void TMainForm::fitWindow()
 {
-    const double r = ratio();
-    const Size view = view_.viewSize(r);
-    SourceImage = {int(std::lround(view.width * r)), int(std::lround(view.height * r))};
+    measureImage();
     updateScrollBars();
     ResizeNRecenter();
 }
@@ -701,16 +684,10 @@ void TMainForm::paintSourceBox(HDC dc, const RECT& area) const
     const int width = int(x1 - x0);
     constexpr int kBandRows = 64;
     std::vector<std::uint32_t> band(std::size_t(width) * kBandRows);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     for (std::int64_t top = y0; top < y1; top += kBandRows) {
         const int rows = int(std::min<std::int64_t>(kBandRows, y1 - top));
         composeView(document_, view_, r, {x0, top, width, rows}, band.data(), std::size_t(width));
-        info.bmiHeader.biHeight = -rows;  // top row first
+        const BITMAPINFO info = win32::topDownInfo(width, rows);
         SetDIBitsToDevice(dc, int(x0 - scrollX), int(top - scrollY), DWORD(width), DWORD(rows), 0, 0, 0, UINT(rows),
                           band.data(), &info, DIB_RGB_COLORS);
     }
@@ -760,13 +737,7 @@ void TMainForm::scrollTo(int x, int y)
     SetScrollPos(SourceBox, SB_VERT, scroll_.y, TRUE);
     InvalidateRect(SourceBox, nullptr, FALSE);
     // A pack's "Screen n of k" follows the view as it scrolls, and the pixel under a still pointer.
-    if (hoverPixel_) {
-        POINT at{};
-        GetCursorPos(&at);
-        ScreenToClient(SourceBox, &at);
-        hoverPixel_ = pixelUnder(at);
-    }
-    showStatus();
+    followStillPointer();
 }
 
 void TMainForm::scrollBy(int bar, int code)
@@ -804,6 +775,18 @@ std::optional<Point> TMainForm::pixelUnder(POINT client) const
     const double ratio = this->ratio();
     return view_.pixelAt((client.x + std::llround(scroll_.x * ratio)) / ratio,
                          (client.y + std::llround(scroll_.y * ratio)) / ratio, ratio);
+}
+
+// After the view moved under a still pointer, the readout names the pixel now under it.
+void TMainForm::followStillPointer()
+{
+    if (hoverPixel_) {
+        POINT at{};
+        GetCursorPos(&at);
+        ScreenToClient(SourceBox, &at);
+        hoverPixel_ = pixelUnder(at);
+    }
+    showStatus();
 }
 
 void TMainForm::hover(std::optional<Point> pixel)

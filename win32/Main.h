@@ -102,6 +102,8 @@ private:
     void stepScreen(ScreenStep step);
     bool sourceBoxKey(WPARAM key);
     void hover(std::optional<Point> pixel);
+    void followStillPointer();
+    void measureImage();
     std::optional<Point> pixelUnder(POINT client) const;
     std::optional<ScreenPlace> screenInView() const;
     void showMenu(HMENU menu, POINT screen, std::vector<MenuItem>& chosen);

@@ -168,25 +168,27 @@ LRESULT CALLBACK speedButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
+void registerClass(HINSTANCE instance, const WindowClass& windowClass)
+{
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.style = windowClass.style;
+    c.lpfnWndProc = windowClass.proc;
+    c.cbWndExtra = windowClass.extraBytes;
+    c.hInstance = instance;
+    if (windowClass.appIcon)
+        c.hIcon = LoadIconW(instance, L"MAINICON");
+    c.hCursor = LoadCursorW(nullptr, windowClass.cursor);
+    if (windowClass.buttonFace)
+        c.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    c.lpszClassName = windowClass.name;
+    RegisterClassExW(&c);
+}
+
 void registerControls(HINSTANCE instance)
 {
-    WNDCLASSEXW gauge{};
-    gauge.cbSize = sizeof gauge;
-    gauge.lpfnWndProc = gaugeProc;
-    gauge.hInstance = instance;
-    gauge.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    gauge.cbWndExtra = sizeof(LONG_PTR);
-    gauge.lpszClassName = kGaugeClass;
-    RegisterClassExW(&gauge);
-
-    WNDCLASSEXW button{};
-    button.cbSize = sizeof button;
-    button.lpfnWndProc = speedButtonProc;
-    button.hInstance = instance;
-    button.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    button.cbWndExtra = 3 * sizeof(LONG_PTR);
-    button.lpszClassName = kSpeedButtonClass;
-    RegisterClassExW(&button);
+    registerClass(instance, {.name = kGaugeClass, .proc = gaugeProc, .extraBytes = sizeof(LONG_PTR)});
+    registerClass(instance, {.name = kSpeedButtonClass, .proc = speedButtonProc, .extraBytes = 3 * sizeof(LONG_PTR)});
 }
 
 } // namespace vorlane::win32

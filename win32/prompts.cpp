@@ -35,13 +35,13 @@ std::wstring systemFilter(const std::string& filter)
 
 // What the dialog's hook needs to keep the extension a bare name takes in step with the entry.
 struct DialogContext {
-    const TFileDialog* spec;
+    const TFileDialog* request;
     std::wstring extension;
 };
 
-std::wstring extensionFor(const TFileDialog& spec, int filterIndex)
+std::wstring extensionFor(const TFileDialog& request, int filterIndex)
 {
-    const std::string extension = extensionForEntry(spec.Filter, filterIndex, spec.DefaultExt);
+    const std::string extension = extensionForEntry(request.Filter, filterIndex, request.DefaultExt);
     return wide(extension.empty() ? extension : extension.substr(1));
 }
 
@@ -55,7 +55,7 @@ UINT_PTR CALLBACK dialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam)
         const auto* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
         auto* context = reinterpret_cast<DialogContext*>(GetWindowLongPtrW(hook, GWLP_USERDATA));
         if (notify->hdr.code == CDN_TYPECHANGE && context) {
-            context->extension = extensionFor(*context->spec, int(notify->lpOFN->nFilterIndex));
+            context->extension = extensionFor(*context->request, int(notify->lpOFN->nFilterIndex));
             SendMessageW(GetParent(hook), CDM_SETDEFEXT, 0, reinterpret_cast<LPARAM>(context->extension.c_str()));
         }
     }

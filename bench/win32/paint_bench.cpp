@@ -18,6 +18,7 @@
 #include "bench/support/pictures.h"
 #include "desktop/view_paint.h"
 #include "win32/Main.h"
+#include "win32/dib.h"
 
 namespace vorlane {
 namespace {
@@ -49,13 +50,7 @@ const Scene kScenes[] = {
 struct Target {
     Target()
     {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kViewWidth;
-        info.bmiHeader.biHeight = -kViewHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = win32::topDownInfo(kViewWidth, kViewHeight);
         HDC screen = GetDC(nullptr);
         dc = CreateCompatibleDC(screen);
         section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);

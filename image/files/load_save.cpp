@@ -117,6 +117,11 @@ std::optional<std::string> lengthRefusal(TImageKind kind, std::uint64_t length)
     return lengthRefusal(imageKindInfo(kind), length);
 }
 
+std::uint64_t bytesUsed(TImageKind kind, std::uint64_t length)
+{
+    return bytesUsed(imageKindInfo(kind), length);
+}
+
 std::optional<Shortfall> decodeImage(TImageKind kind, std::span<const std::uint8_t> file, TBitmap& bitmap,
                                      const ProgressCallback& progress)
 {

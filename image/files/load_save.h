@@ -47,6 +47,10 @@ std::optional<Shortfall> decodeOwnedImage(TImageKind kind, std::vector<std::uint
 // than its kind can use), or nothing when it can.
 std::optional<std::string> lengthRefusal(TImageKind kind, std::uint64_t length);
 
+// How many of a file's `length` bytes reading it as `kind` uses: all of them, or for a kind whose
+// image is a prefix of its file, at most the image's.
+std::uint64_t bytesUsed(TImageKind kind, std::uint64_t length);
+
 // sizeMismatch for the bitmap's size.
 std::optional<std::string> sizeMismatch(TImageKind kind, const TBitmap& bitmap);
 

@@ -40,7 +40,7 @@ std::uint64_t thumbnailBytes(TImageKind kind, std::uint64_t fileLength)
     if (info.heightStep > 0)
         return std::min(fileLength, std::uint64_t(info.width) * std::uint64_t(info.heightStep) *
                                         std::uint64_t(info.bytesPerPixel));
-    return info.use == FileUse::Prefix ? std::min(fileLength, info.maxFileBytes) : fileLength;
+    return bytesUsed(kind, fileLength);
 }
 
 TBitmap drawThumbnail(TImageKind kind, std::vector<std::uint8_t> head, std::uint64_t fileLength,

@@ -22,12 +22,8 @@ using namespace vorlane;
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using test::readFile;
+using test::rowsOf;
 using test::writeFile;
-
-Bytes rowsOf(const TBitmap& bitmap)
-{
-    return Bytes(bitmap.Pixels(), bitmap.Pixels() + bitmap.Stride() * std::size_t(bitmap.Height()));
-}
 
 class ThumbnailConvertTest : public ::testing::Test {
 protected:

@@ -22,13 +22,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 using test::decoded;
+using test::rowsOf;
 
 // The pixels of a bitmap as the strip's rows hold them.
-Bytes rowsOf(const TBitmap& bitmap)
-{
-    return Bytes(bitmap.Pixels(), bitmap.Pixels() + bitmap.Stride() * std::size_t(bitmap.Height()));
-}
-
 // A 640 x 480 24-bit picture of noise, whose colours the pack narrows to 5 bits.
 TBitmap picture(int width = kScreenWidth, int height = kScreenHeight)
 {

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::rowsOf;
 
 TBitmap imageOf(int width, int height, int bits, const Bytes& rows)
 {
@@ -32,11 +33,6 @@ TBitmap imageOf(int width, int height, int bits, const Bytes& rows)
     TBitmap bitmap;
     bitmap.Assign(width, height, format, rows);
     return bitmap;
-}
-
-Bytes rowsOf(const TBitmap& bitmap)
-{
-    return Bytes(bitmap.Pixels(), bitmap.Pixels() + bitmap.Stride() * std::size_t(bitmap.Height()));
 }
 
 // Pixel x, y as blue, green, red (and alpha) bytes.

@@ -79,6 +79,12 @@ inline void writeFile(const std::filesystem::path& path, const std::vector<std::
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Every byte of a bitmap's rows, padding included, top row first.
+inline std::vector<std::uint8_t> rowsOf(const vorlane::TBitmap& bitmap)
+{
+    return {bitmap.Pixels(), bitmap.Pixels() + bitmap.Stride() * std::size_t(bitmap.Height())};
+}
+
 // The image the codecs read from `file` as `kind`.
 inline vorlane::TBitmap decoded(vorlane::TImageKind kind, const std::vector<std::uint8_t>& file)
 {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "desktop/view_paint.h"
+#include "win32/dib.h"
 #include "win32/Help.h"
 #include "win32/Main.h"
 #include "win32/dpi.h"
@@ -50,13 +51,7 @@ inline std::vector<std::uint32_t> printedClient(HWND window, int& width, int& he
     GetClientRect(window, &client);
     width = client.right;
     height = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = win32::topDownInfo(width, height);
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
