@@ -2,9 +2,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
-
-#include <utility>
 
 #include "desktop/file_dialogs.h"
 
@@ -26,13 +23,6 @@ QString caseFreePattern(const QString& pattern)
     return out;
 }
 
-// The suffix a name typed without one takes under an entry, as the core's rule gives it, so the
-// dialog's overwrite prompt asks about the file that will be written.
-QString suffixForEntry(const TFileDialog& dialog, int filterIndex)
-{
-    return QString::fromStdString(extensionForEntry(dialog.Filter, filterIndex, dialog.DefaultExt)).mid(1);
-}
-
 // The 1-based entry of a filter as the dialog gives it, which may leave its patterns out; 0 for none.
 int entryOf(const QStringList& filters, const QString& shown)
 {
@@ -46,49 +36,6 @@ QString native(const QString& name)
 {
     return QDir::toNativeSeparators(name);
 }
-
-// The toolkit's dialog, answering with the file meant before it asks about replacing it, so the
-// question concerns the file that will be written and No leaves the dialog open.
-class SaveFileDialog : public QFileDialog {
-public:
-    SaveFileDialog(QWidget* owner, const TFileDialog& request, QStringList filters)
-        : QFileDialog(owner, QString::fromStdString(request.Title)), request_(request), filters_(std::move(filters))
-    {
-    }
-
-    void accept() override
-    {
-        if (acceptMode() != AcceptSave) {
-            QFileDialog::accept();
-            return;
-        }
-        // The names as typed, before the dialog adds its suffix.
-        const QString suffix = defaultSuffix();
-        setDefaultSuffix(QString());
-        const QStringList typed = selectedFiles();
-        setDefaultSuffix(suffix);
-        if (typed.size() == 1) {
-            const QString meant = QString::fromStdString(meantSaveName(
-                native(typed.first()).toStdString(), request_.Filter, entryOf(filters_, selectedNameFilter()),
-                request_.DefaultExt));
-            // Only an existing file differs from what the dialog makes of the name itself. The
-            // dialog leaves the name field alone while it has the focus, so it gives it up first.
-            if (meant != native(typed.first()) && QFileInfo::exists(meant)) {
-                QWidget* typing = focusWidget();
-                if (typing)
-                    typing->clearFocus();
-                selectFile(meant);
-                if (typing)
-                    typing->setFocus();
-            }
-        }
-        QFileDialog::accept();
-    }
-
-private:
-    const TFileDialog& request_;
-    QStringList filters_;
-};
 
 } // namespace
 
@@ -119,23 +66,20 @@ bool runFileDialog(QWidget* owner, TFileDialog& request)
 {
     const bool saving = request.purpose() == DialogPurpose::Save;
     const QStringList filters = qtNameFilters(QString::fromStdString(request.Filter), systemDialogPatternCase());
-    SaveFileDialog dialog(owner, request, filters);
+    QFileDialog dialog(owner, QString::fromStdString(request.Title));
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(!saving && (request.Options & ofFileMustExist) ? QFileDialog::ExistingFile
                                                                    : QFileDialog::AnyFile);
     // The descriptions already name their patterns; the case-free patterns stay out of sight.
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.Options & ofOverwritePrompt));
+    // A save comes back as typed, bare names too: the core settles the file it stands for and asks
+    // about replacing that one (settleSaveName), as in every front end.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setNameFilters(filters);
     if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.FilterIndex - 1]);
-    dialog.setDefaultSuffix(saving ? suffixForEntry(request, request.FilterIndex)
-                                   : QString::fromStdString(request.DefaultExt));
-    if (saving)
-        // The signal carries the entry as shown, which may leave its patterns out.
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& shown) {
-            dialog.setDefaultSuffix(suffixForEntry(request, entryOf(filters, shown)));
-        });
+    if (!saving)
+        dialog.setDefaultSuffix(QString::fromStdString(request.DefaultExt));
     if (!request.FileName.empty())
         dialog.selectFile(QString::fromStdString(request.FileName));
 

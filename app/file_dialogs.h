@@ -13,8 +13,8 @@ class TFileDialog;
 // Shows the toolkit's dialog for `dialog` (title, filter list, selected entry, preset name,
 // options), modal over `owner`. True when the user confirmed a name, which is then in
 // dialog.FileName (in the system's own form, native separators) with the entry last selected in
-// dialog.FilterIndex; the save dialog answers a typed bare name with the file meant
-// (meantSaveName) before it asks about replacing it. On cancel nothing changes.
+// dialog.FilterIndex; a save answers with the name as typed, which the core settles
+// (settleSaveName). On cancel nothing changes.
 bool runFileDialog(QWidget* owner, TFileDialog& dialog);
 
 // Whether the dialog in use tells letter case apart when it matches a pattern.

@@ -1,7 +1,11 @@
 #include "app/qt_prompts.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
+
+#include <algorithm>
+#include <vector>
 
 #include "desktop/layout.h"
 #include "app/file_dialogs.h"
@@ -35,15 +39,25 @@ Answer QtPrompts::ask(const std::string& question, Answer defaultAnswer)
     return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
-CloseAnswer QtPrompts::askSaveChanges(const std::string& question)
+int QtPrompts::choose(const Choice& choice)
 {
-    switch (QMessageBox::question(owner_, layout::kMessageTitle, text(question),
-                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
-    case QMessageBox::Save: return CloseAnswer::Save;
-    case QMessageBox::Discard: return CloseAnswer::Discard;
-    default: break;
+    QMessageBox box(QMessageBox::Question, layout::kMessageTitle, text(choice.text), QMessageBox::NoButton, owner_);
+    std::vector<QAbstractButton*> buttons;
+    for (std::size_t i = 0; i < choice.buttons.size(); ++i) {
+        const int index = int(i);
+        // The roles only place the buttons as the platform places such buttons; the texts are the core's.
+        const QMessageBox::ButtonRole role = index == choice.cancelButton    ? QMessageBox::RejectRole
+                                             : index == choice.defaultButton ? QMessageBox::AcceptRole
+                                                                             : QMessageBox::DestructiveRole;
+        buttons.push_back(box.addButton(text(choice.buttons[i]), role));
     }
-    return CloseAnswer::Cancel;
+    if (choice.defaultButton >= 0 && std::size_t(choice.defaultButton) < buttons.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons[std::size_t(choice.defaultButton)]));
+    if (choice.cancelButton >= 0 && std::size_t(choice.cancelButton) < buttons.size())
+        box.setEscapeButton(buttons[std::size_t(choice.cancelButton)]);
+    box.exec();
+    const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return pressed == buttons.end() ? choice.cancelButton : int(pressed - buttons.begin());
 }
 
 void QtPrompts::showError(const std::string& message)

@@ -17,7 +17,7 @@ public:
     bool chooseFile(TFileDialog& dialog) override;
     void inform(const std::string& text) override;
     Answer ask(const std::string& text, Answer defaultAnswer) override;
-    CloseAnswer askSaveChanges(const std::string& text) override;
+    int choose(const Choice& choice) override;
     void showError(const std::string& text) override;
 
 private:

@@ -191,9 +191,8 @@ bool DesktopCommands::saveAs()
 {
     bool written = false;
     guarded([&] {
-        const TBitmap& image = document_.WorkingBitmap();
         // Without a picture a save would write a game file of zeros over the real one.
-        if (image.Empty()) {
+        if (document_.WorkingBitmap().Empty()) {
             prompts_.inform("Nothing was saved: there is no picture to save. Open a file first.");
             return;
         }
@@ -208,34 +207,55 @@ bool DesktopCommands::saveAs()
         if (!SaveDialog.Execute(prompts_))
             return;
         document_.FLastSaveName = SaveDialog.FileName;
-
-        // The dialog has given a bare name the extension of the entry chosen in it.
-        const std::string target = document_.FLastSaveName;
-        // The RAW entry the user chose, when one was, says which RAW kind to write.
-        const KindChoice choice =
-            kindForSavingUnder(SaveDialog.FilterIndex, target, lastOpenedLength(), image.Width(), image.Height());
-        if (!choice.kind) {
-            if (choice.raw)
-                prompts_.inform("Cannot save " + inQuotes(target) + ".\nError saving the RAW file: wrong size. " +
-                                rawSaveReason(image.Width(), image.Height()));
-            else
-                // A save that writes nothing must not look like one that worked.
-                prompts_.inform("Nothing was saved: Vorlane cannot tell which kind of file " + inQuotes(target) +
-                                " is. Give the name one of the extensions it writes: " + writableExtensions() + ".");
-            return;
-        }
-        // Refused before anything is converted or written.
-        if (const std::optional<std::string> mismatch = sizeMismatch(*choice.kind, image)) {
-            prompts_.inform("Cannot save " + inQuotes(target) + ".\n" + *mismatch);
-            return;
-        }
-        // The preset for the next run has the kind's own lower-case extension; the file written is
-        // the one the user named and confirmed, whatever the letter case of its extension.
-        document_.FLastSaveName = replaceExtension(target, imageKindInfo(*choice.kind).extension);
-        document_.FSavePath[*choice.kind] = target;
-        written = runWriter(*choice.kind);
+        written = saveChosen(SaveDialog.FileName, SaveDialog.FilterIndex, SaveNamePreset::Update);
     });
     return written;
+}
+
+bool DesktopCommands::saveChanged()
+{
+    bool written = false;
+    guarded([&] {
+        const std::optional<ShownFile>& shown = document_.shownFile();
+        // The file the change was made to, in its own kind, so Enter writes it back.
+        SaveDialog.FileName = shown ? shown->name : document_.FCurrentFile;
+        SaveDialog.FilterIndex = shown ? imageKindInfo(shown->kind).filterIndex : 1;
+        if (!SaveDialog.Execute(prompts_))
+            return;
+        // The Save-as command's preset stays its own.
+        written = saveChosen(SaveDialog.FileName, SaveDialog.FilterIndex, SaveNamePreset::Keep);
+    });
+    return written;
+}
+
+bool DesktopCommands::saveChosen(const std::string& target, int filterIndex, SaveNamePreset preset)
+{
+    const TBitmap& image = document_.WorkingBitmap();
+    // The dialog has given a bare name the extension of the entry chosen in it. The RAW entry the
+    // user chose, when one was, says which RAW kind to write.
+    const KindChoice choice =
+        kindForSavingUnder(filterIndex, target, lastOpenedLength(), image.Width(), image.Height());
+    if (!choice.kind) {
+        if (choice.raw)
+            prompts_.inform("Cannot save " + inQuotes(target) + ".\nError saving the RAW file: wrong size. " +
+                            rawSaveReason(image.Width(), image.Height()));
+        else
+            // A save that writes nothing must not look like one that worked.
+            prompts_.inform("Nothing was saved: Vorlane cannot tell which kind of file " + inQuotes(target) +
+                            " is. Give the name one of the extensions it writes: " + writableExtensions() + ".");
+        return false;
+    }
+    // Refused before anything is converted or written.
+    if (const std::optional<std::string> mismatch = sizeMismatch(*choice.kind, image)) {
+        prompts_.inform("Cannot save " + inQuotes(target) + ".\n" + *mismatch);
+        return false;
+    }
+    // The preset for the next run has the kind's own lower-case extension; the file written is
+    // the one the user named and confirmed, whatever the letter case of its extension.
+    if (preset == SaveNamePreset::Update)
+        document_.FLastSaveName = replaceExtension(target, imageKindInfo(*choice.kind).extension);
+    document_.FSavePath[*choice.kind] = target;
+    return runWriter(*choice.kind);
 }
 
 std::optional<std::uint64_t> DesktopCommands::lastOpenedLength() const
@@ -327,7 +347,7 @@ void DesktopCommands::savedAs(TImageKind kind, const std::string& path, LogoKey 
     } catch (const Exception&) {
         written.length = 0;
     }
-    document_.saved(kind, written.length, std::move(written.bytes), key);
+    document_.saved(kind, path, written.length, std::move(written.bytes), key);
     window_.pictureChanged(PictureChange::Converted);
     window_.statusChanged();
     window_.progress(100);
@@ -405,14 +425,21 @@ void DesktopCommands::chooseLogoKey(std::optional<LogoKey> key)
     });
 }
 
+Choice closeQuestion(const std::string& text)
+{
+    return {text, {"Save", "Don't save", "Cancel"}, 0, 2};
+}
+
 bool DesktopCommands::mayClose()
 {
     if (!document_.modified())
         return true;
-    const std::string name = document_.FCurrentFile.empty() ? "The picture" : inQuotes(document_.FCurrentFile);
-    switch (prompts_.askSaveChanges(name + " has a change that is not saved: " + document_.changeNote() +
-                                    ".\n\nSave it before Vorlane closes?")) {
-    case CloseAnswer::Save: return saveAs();
+    const std::optional<ShownFile>& shown = document_.shownFile();
+    const std::string name = shown && !shown->name.empty() ? inQuotes(shown->name) : std::string("The picture");
+    switch (CloseAnswer(prompts_.choose(closeQuestion(name + " has a change that is not saved: " +
+                                                      document_.changeNote() + ".\n\nSave it before Vorlane closes?")))) {
+    // Closes only once the change is in a file; a cancelled or failed save keeps the window.
+    case CloseAnswer::Save: return saveChanged();
     case CloseAnswer::Discard: return true;
     case CloseAnswer::Cancel: break;
     }

@@ -18,6 +18,10 @@
 
 namespace vorlane {
 
+// The question before closing with a change not saved, and what its buttons mean, in order.
+enum class CloseAnswer { Save, Discard, Cancel };
+Choice closeQuestion(const std::string& text);
+
 class DesktopCommands {
 public:
     DesktopCommands(Document& document, ViewController& view, UserPrompts& prompts, WindowSink& window);
@@ -48,12 +52,19 @@ public:
     // The user chose a key in the logo key's menu (none: each logo takes its name's key).
     void chooseLogoKey(std::optional<LogoKey> key);
     // Whether the window may close now: while a change Vorlane made is not saved, asks Save,
-    // Discard or Cancel, and Save runs Save as.
+    // Don't save or Cancel (closeQuestion). Save offers the changed file itself (its folder, name
+    // and kind) in the save dialog; the window may close only once that save has written it.
     bool mayClose();
 
 private:
+    // Whether a save changes the Save-as command's preset (FLastSaveName).
+    enum class SaveNamePreset { Update, Keep };
+
     template <typename Step>
     bool guarded(Step&& step);
+
+    bool saveChanged();
+    bool saveChosen(const std::string& target, int filterIndex, SaveNamePreset preset);
 
     void openChosen(const std::string& name);
     void runLoader(TImageKind kind);

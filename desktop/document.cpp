@@ -95,7 +95,7 @@ void Document::loaded(TImageKind kind, LoadedFile file, const std::string& name)
 {
     loadShortfall = file.shortfall;
     const std::string facts = fileFacts(kind, picture_, file.length);
-    shownFile_ = ShownFile{kind, std::move(file), facts};
+    shownFile_ = ShownFile{kind, name, std::move(file), facts};
     // The picture shown now is a logo with the key of its file's name, or no logo at all.
     openedKey_ = carriedLogoKey(kind, name);
     FLogoKey = openedKey_;
@@ -107,7 +107,8 @@ void Document::loaded(TImageKind kind, LoadedFile file, const std::string& name)
     forgetWorkedOut();
 }
 
-void Document::saved(TImageKind kind, std::uint64_t length, std::vector<std::uint8_t> head, LogoKey key)
+void Document::saved(TImageKind kind, const std::string& name, std::uint64_t length, std::vector<std::uint8_t> head,
+                     LogoKey key)
 {
     // A game kind converted the picture to its own form: the picture is now what that file holds.
     // BMP and PNG write the picture as it is, which stays what it was.
@@ -116,7 +117,7 @@ void Document::saved(TImageKind kind, std::uint64_t length, std::vector<std::uin
         file.length = length;
         file.head = std::move(head);
         const std::string facts = fileFacts(kind, picture_, length);
-        shownFile_ = ShownFile{kind, std::move(file), facts};
+        shownFile_ = ShownFile{kind, name, std::move(file), facts};
     }
     if (usesLogoKey(kind))
         FLogoKey = key;

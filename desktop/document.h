@@ -18,6 +18,7 @@ namespace vorlane {
 // The file the picture shown was last read from or written to, and what reading it learnt.
 struct ShownFile {
     TImageKind kind = ikBmp;
+    std::string name;   // as the user gave it, UTF-8
     LoadedFile file;
     std::string facts;  // "logo PAK, 512 x 256, 24-bit, 2126 bytes"
 };
@@ -99,10 +100,11 @@ public:
     // What the commands tell the document.
     // A picture was loaded into WorkingBitmap from `file` as `kind`, named `name`.
     void loaded(TImageKind kind, LoadedFile file, const std::string& name);
-    // The picture shown was written whole as `kind`, to a file of `length` bytes beginning with
+    // The picture shown was written whole as `kind`, to the file `name` of `length` bytes beginning with
     // `head`; a logo under `key`. A game kind's file is what the picture now is; a BMP or PNG
     // leaves it what it was. Either way its changes are saved.
-    void saved(TImageKind kind, std::uint64_t length, std::vector<std::uint8_t> head, LogoKey key);
+    void saved(TImageKind kind, const std::string& name, std::uint64_t length, std::vector<std::uint8_t> head,
+               LogoKey key);
     // A logo was written from the key source: the picture shown becomes `logo`, carrying `key`.
     void showLogo(TBitmap logo, LogoKey key);
     // The user chose a key in the menu (none: by name).

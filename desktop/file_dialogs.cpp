@@ -69,24 +69,22 @@ bool TFileDialog::Execute(UserPrompts& prompts)
 {
     const std::string presetName = FileName;
     const int presetIndex = FilterIndex;
-    if (!prompts.chooseFile(*this))
-        return false;
-    if (purpose_ == DialogPurpose::Open)
-        return true;
-    // A name that comes back as typed (a dialog that adds no extension, a test playing the user)
-    // becomes the file meant here; the dialog has not asked about that one.
-    const std::string meant = meantSaveName(FileName, Filter, FilterIndex, DefaultExt);
-    if (meant == FileName)
-        return true;
-    std::error_code error;
-    if ((Options & ofOverwritePrompt) && std::filesystem::exists(pathFromUtf8(meant), error) &&
-        prompts.ask(replaceQuestion(meant), Answer::No) == Answer::No) {
-        FileName = presetName;
-        FilterIndex = presetIndex;
-        return false;
+    for (;;) {
+        if (!prompts.chooseFile(*this)) {
+            FileName = presetName;
+            FilterIndex = presetIndex;
+            return false;
+        }
+        if (purpose_ == DialogPurpose::Open)
+            return true;
+        const SettledSaveName settled =
+            settleSaveName(prompts, FileName, Filter, FilterIndex, DefaultExt, Options & ofOverwritePrompt);
+        if (settled.outcome == SettledSaveName::Write) {
+            FileName = settled.name;
+            return true;
+        }
+        // The dialog comes back with the name chosen, as the system's dialogs do after a No.
     }
-    FileName = meant;
-    return true;
 }
 
 std::vector<FilterEntry> filterEntries(std::string_view filter)
@@ -152,14 +150,52 @@ std::string meantSaveName(const std::string& typed, std::string_view filter, int
     const std::string named = extensionOf(typed.substr(nameStart(typed))).empty()
                                   ? typed + extensionForEntry(filter, filterIndex, defaultExt)
                                   : typed;
-    if (named == typed)
-        return named;
-    // The folder's own listing decides, on a system that ignores letter case as on one that does not.
     const std::size_t start = nameStart(named);
     const std::string folder = named.substr(0, start);
+    if (named == typed) {
+        // Typed whole: only a file the file system itself takes it for is meant.
+        if (!std::filesystem::exists(pathFromUtf8(named), error))
+            return named;
+        return pathToUtf8(sys::onDiskName(pathFromUtf8(named)));
+    }
+    // The folder's own listing decides, on a system that ignores letter case as on one that does not.
     const std::vector<std::string> names = filesIn(folder.empty() ? std::filesystem::path(".") : pathFromUtf8(folder));
     const std::string existing = sameNameButForCase(named.substr(start), names);
     return existing.empty() ? named : folder + existing;
+}
+
+SettledSaveName settleSaveName(UserPrompts& prompts, const std::string& chosen, std::string_view filter,
+                               int filterIndex, std::string_view defaultExt, bool askBeforeReplacing)
+{
+    const std::string meant = meantSaveName(chosen, filter, filterIndex, defaultExt);
+    std::error_code error;
+    // A folder is no file to replace; the save refuses it without a question.
+    if (std::filesystem::is_directory(pathFromUtf8(meant), error))
+        return {SettledSaveName::Write, meant};
+    if (std::filesystem::exists(pathFromUtf8(meant), error)) {
+        if (askBeforeReplacing && prompts.ask(replaceQuestion(meant), Answer::No) == Answer::No)
+            return {SettledSaveName::BackToDialog, {}};
+        return {SettledSaveName::Write, meant};
+    }
+    // A new name beside a file that only letter case tells from it, where the folder tells case
+    // apart: a game run under wine may read either, so the user says which is meant.
+    const std::size_t start = nameStart(meant);
+    const std::string folder = meant.substr(0, start);
+    const std::string twin = sameNameButForCase(
+        meant.substr(start), filesIn(folder.empty() ? std::filesystem::path(".") : pathFromUtf8(folder)));
+    if (twin.empty() || meant.empty())
+        return {SettledSaveName::Write, meant};
+    const std::string typedName = meant.substr(start);
+    const Choice choice{twin + " is in the folder already. Its name differs from " + typedName +
+                            " only in letter case, and a game run under wine may read either.\n\n"
+                            "Replace " + twin + ", or write " + typedName + " beside it?",
+                        {"Replace " + twin, "Write " + typedName, "Cancel"}, 0, 2};
+    switch (prompts.choose(choice)) {
+    case 0: return {SettledSaveName::Write, folder + twin};
+    case 1: return {SettledSaveName::Write, meant};
+    default: break;
+    }
+    return {SettledSaveName::BackToDialog, {}};
 }
 
 std::string replaceQuestion(const std::string& name)

@@ -35,9 +35,8 @@ public:
 
     // Shows the dialog through `prompts`; true when the user confirmed a name, which is then in
     // FileName, with the entry last selected in FilterIndex. On cancel nothing changes. The save
-    // dialog answers with the file meant (meantSaveName): where that is not the name the system
-    // dialog returned, it has not asked about replacing it, so the question is asked here, and No
-    // leaves everything as it was.
+    // dialog answers with the file meant, once the user has answered settleSaveName's questions;
+    // a question answered No shows the dialog again with the name chosen.
     bool Execute(UserPrompts& prompts);
 
 private:
@@ -72,14 +71,29 @@ std::string extensionForEntry(std::string_view filter, int filterIndex, std::str
 // name order. Empty when there is none, or when `fileName` itself is there.
 std::string sameNameButForCase(const std::string& fileName, const std::vector<std::string>& namesInFolder);
 
-// The file a name typed into the save dialog stands for. A name without an extension takes the
-// chosen entry's (extensionForEntry); and where that makes a name that only letter case tells from
-// an existing file's, as the game's UKLOGO.PAK is from UKLOGO.pak, the existing file is meant,
-// with its spelling as the folder lists it, on every system (one that ignores letter case finds
-// the file under either spelling, but the name shown and kept is the one on disk). A name with an
-// extension, and a folder, stay as typed.
+// The file a name typed into the save dialog stands for, before any question. A name without an
+// extension takes the chosen entry's (extensionForEntry); and where that makes a name that only
+// letter case tells from an existing file's, as the game's UKLOGO.PAK is from UKLOGO.pak, the
+// existing file is meant. A name typed with its extension that the file system takes for an
+// existing file of other letter case (Windows: uklogo.pak for UKLOGO.PAK) is that file, with the
+// spelling the folder lists, on every system. A folder stays as typed.
 std::string meantSaveName(const std::string& typed, std::string_view filter, int filterIndex,
                           std::string_view defaultExt);
+
+// What a name confirmed in a save dialog comes to once the user has answered its questions.
+struct SettledSaveName {
+    enum Outcome { Write, BackToDialog } outcome = Write;
+    std::string name;  // Write: the file to write, as its folder spells it where it exists
+};
+
+// The one rule of every save dialog, run on the name as the user chose or typed it: the file
+// meant (meantSaveName); where a file of the name exists, the question whether to replace it
+// (naming it as its folder spells it; No goes back to the dialog, as the system's own dialogs
+// do); where the folder tells letter case apart and holds a file that only case tells from the
+// name typed with its extension (the game may read either), the question whether to replace that
+// file (the default) or write the typed name beside it.
+SettledSaveName settleSaveName(UserPrompts& prompts, const std::string& chosen, std::string_view filter,
+                               int filterIndex, std::string_view defaultExt, bool askBeforeReplacing);
 
 // The question asked before the file `name` (a full name) is replaced.
 std::string replaceQuestion(const std::string& name);

@@ -4,13 +4,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vorlane {
 
 class TFileDialog;
 
 enum class Answer { Yes, No };
-enum class CloseAnswer { Save, Discard, Cancel };
+
+// A question answered with buttons of its own, in the order given: `defaultButton` is the one
+// Enter presses, `cancelButton` the one Escape and the box's close button stand for. Both front
+// ends show these texts as they are.
+struct Choice {
+    std::string text;
+    std::vector<std::string> buttons;
+    int defaultButton = 0;
+    int cancelButton = 0;
+};
 
 // What a command asks of the user. Every call is modal: it returns once the user has answered.
 class UserPrompts {
@@ -26,8 +36,8 @@ public:
     virtual void inform(const std::string& text) = 0;
     // A question with Yes and No; `defaultAnswer` is the button Enter presses.
     virtual Answer ask(const std::string& text, Answer defaultAnswer) = 0;
-    // Save, Discard or Cancel, for closing with a change not saved; Save is the default.
-    virtual CloseAnswer askSaveChanges(const std::string& text) = 0;
+    // A question with the choice's own buttons; the index of the button pressed.
+    virtual int choose(const Choice& choice) = 0;
     // The box that shows why a command failed, with a single OK button.
     virtual void showError(const std::string& text) = 0;
 };

@@ -14,14 +14,12 @@ public:
     explicit Win32Prompts(HWND owner = nullptr) : owner_(owner) {}
     void setOwner(HWND owner) { owner_ = owner; }
 
-    // The system's open or save dialog. A name typed without an extension takes the extension of
-    // the entry chosen in it; a save answers with the file meant (meantSaveName) and asks, before
-    // it is replaced, about that file, so the question concerns the file that will be written,
-    // and No shows the dialog again.
+    // The system's open or save dialog. A save answers with the name as chosen or typed; the
+    // core settles what it stands for and asks its questions (settleSaveName).
     bool chooseFile(TFileDialog& dialog) override;
     void inform(const std::string& text) override;
     Answer ask(const std::string& text, Answer defaultAnswer) override;
-    CloseAnswer askSaveChanges(const std::string& text) override;
+    int choose(const Choice& choice) override;
     void showError(const std::string& text) override;
 
 private:

@@ -63,7 +63,7 @@ struct BenchPrompts : UserPrompts {
     }
     void inform(const std::string&) override {}
     Answer ask(const std::string&, Answer) override { return Answer::Yes; }
-    CloseAnswer askSaveChanges(const std::string&) override { return CloseAnswer::Discard; }
+    int choose(const Choice& choice) override { return choice.defaultButton; }
     void showError(const std::string&) override {}
 };
 

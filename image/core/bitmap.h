@@ -49,8 +49,10 @@ struct BitmapFormat {
 
 // What is shown of the part of an image a file lacks: black (a short font, PAK stream or BMP, whose
 // image keeps its size), or nothing, the image being only as tall as the rows the file holds (a
-// screen pack whose last screen is cut short).
-enum class ShortfallFill { Black, CutShort };
+// screen pack whose last screen is cut short). WrongSizeField is not a shortfall of pixels but
+// said the same way: a PAK whose size field (`held`) is not the logo's `needed` bytes though its
+// stream holds the whole logo.
+enum class ShortfallFill { Black, CutShort, WrongSizeField };
 
 // A file that held less of its image than its kind needs: `held` of the `needed` bytes came from
 // the file; the rest is shown as `fill` says.

@@ -314,13 +314,17 @@ std::string describeImageFile(TImageKind kind, const LoadedFile& file, const TBi
                        " height=" + std::to_string(bitmap.Height()) + " depth=" + depth;
     if (info.describe)
         text += info.describe(file.head, file.length, bitmap);
-    if (file.shortfall)
+    // The PAK's size field is already among its own facts.
+    if (file.shortfall && file.shortfall->fill != ShortfallFill::WrongSizeField)
         text += " ends-early=" + std::to_string(file.shortfall->held) + "/" + std::to_string(file.shortfall->needed);
     return text;
 }
 
 std::string shortfallText(const Shortfall& shortfall)
 {
+    if (shortfall.fill == ShortfallFill::WrongSizeField)
+        return "has a wrong size field: " + std::to_string(shortfall.held) + " bytes, where the logo is " +
+               std::to_string(shortfall.needed) + " (the game allocates what it says); a save writes it right";
     return "ends early: " + std::to_string(shortfall.held) + " of " + std::to_string(shortfall.needed) +
            (shortfall.fill == ShortfallFill::Black ? " bytes; the rest is black" : " bytes; the last screen is cut short");
 }

@@ -47,6 +47,12 @@ std::string whyUnfinished(std::span<const std::uint8_t> stream, std::uint8_t* sc
            " bytes its size field says." + kWhatToTry;
 }
 
+// zlib's own words, after the explanation.
+std::string zlibSays(const std::string& words)
+{
+    return " (zlib: \"" + words + "\")";
+}
+
 } // namespace
 
 std::optional<Shortfall> decodePak(const ImageKindInfo& info, std::vector<std::uint8_t> file, TBitmap& bitmap,
@@ -67,17 +73,18 @@ std::optional<Shortfall> decodePak(const ImageKindInfo& info, std::vector<std::u
     try {
         produced = inflateBounded(stream.data(), stream.size(), pixels.data(), room, *declared);
     } catch (const EDecompressionError& e) {
-        // zlib's fixed texts alone do not say what is wrong with the file; keep them and say it.
+        // zlib's fixed texts alone do not say what is wrong with the file: the explanation comes
+        // first, zlib's own words after it.
         if (e.Message() != kMsgZlibError)
             throw;
         if (stream.empty())
-            throw EDecompressionError(asSentence(e.Message()) +
-                                      " The file is cut short: nothing follows its 4-byte size field." + kWhatToTry);
-        throw EDecompressionError(asSentence(e.Message()) +
-                                  " The file is damaged: its compressed picture (a zlib stream) cannot be unpacked." +
-                                  kWhatToTry);
+            throw EDecompressionError(std::string("The file is cut short: nothing follows its 4-byte size field.") +
+                                      kWhatToTry + zlibSays(e.Message()));
+        throw EDecompressionError(std::string("The file is damaged: its compressed picture (a zlib stream) cannot be "
+                                              "unpacked.") +
+                                  kWhatToTry + zlibSays(e.Message()));
     } catch (const EZlibError& e) {
-        throw EZlibError(asSentence(e.Message()) + " " + whyUnfinished(stream, pixels.data(), room, *declared));
+        throw EZlibError(whyUnfinished(stream, pixels.data(), room, *declared) + zlibSays(e.Message()));
     }
     file = {};  // the compressed bytes are no longer needed
     report(progress, CodecStep::Inflated);
@@ -88,6 +95,10 @@ std::optional<Shortfall> decodePak(const ImageKindInfo& info, std::vector<std::u
     const std::uint64_t held = std::min<std::uint64_t>(produced, room);
     if (held < info.payloadBytes)
         return Shortfall{held, info.payloadBytes};
+    // The game allocates what the size field says, so a field that is not the logo's is worth a
+    // word even where the stream is sound; a save writes the right one.
+    if (*declared != info.payloadBytes)
+        return Shortfall{*declared, info.payloadBytes, ShortfallFill::WrongSizeField};
     return std::nullopt;
 }
 

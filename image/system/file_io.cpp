@@ -7,6 +7,7 @@
 
 #include "image/system/errors.h"
 #include "image/system/memory.h"
+#include "image/system/text.h"
 
 namespace vorlane {
 
@@ -91,6 +92,21 @@ std::uint64_t probeFileSize(const fs::path& path)
     if (!sys::regularFileLength(path, length, reason))
         throw EInOutError(fileErrorMessage("Cannot open file", shown(path), reason));
     return length;
+}
+
+bool folderIgnoresCase(const fs::path& folder)
+{
+    try {
+        sys::TemporaryFile probe(folder / "case-probe", pathToUtf8(folder));
+        probe.close();
+        const fs::path other = probe.name().parent_path() / pathFromUtf8(flipAsciiCase(pathToUtf8(probe.name().filename())));
+        std::error_code error;
+        const bool same = fs::equivalent(probe.name(), other, error);
+        probe.remove();
+        return same && !error;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 bool fillEmptyFile(const fs::path& path, std::span<const std::uint8_t> data)

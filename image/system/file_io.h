@@ -43,6 +43,12 @@ std::uint64_t fileLength(const std::filesystem::path& path);
 // As fileLength, failing with EInOutError (the probe the desktop program makes before loading).
 std::uint64_t probeFileSize(const std::filesystem::path& path);
 
+// Whether the file system holding the existing folder ignores letter case in names, as Windows'
+// and macOS' do (and a FAT stick's on Linux): asked of the folder itself, by a temporary file
+// made there and looked up under its name in the other letter case. False where the folder
+// cannot be written (nothing will be written there either).
+bool folderIgnoresCase(const std::filesystem::path& folder);
+
 // Writes `data` into the file at `path` in place, when that is an empty regular file: a file
 // with nothing in it has nothing to protect, and whoever made it empty (a thumbnailing service
 // handing over where its picture goes) may read it through the handle it holds, which a file

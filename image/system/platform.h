@@ -98,6 +98,11 @@ enum class LinkPolicy {
 // a link under LinkPolicy::Refuse, and an existing file the user may not write.
 std::filesystem::path writeTarget(const std::filesystem::path& path, LinkPolicy links);
 
+// The name under which its folder lists the existing file `path`: on a file system that ignores
+// letter case, "uklogo.pak" names the game's UKLOGO.PAK, and a file put in its place must keep
+// that spelling. `path` itself where the spelling is the same, or no such file exists.
+std::filesystem::path onDiskName(const std::filesystem::path& path);
+
 // A temporary file created exclusively beside a target, under a name that fits the system's name
 // limit and starts with "." followed by (the start of) the target's name and ".vorlane-". It is
 // listed for removal by the interrupt cleanup until it is put in place or removed; the destructor

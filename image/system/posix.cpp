@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "image/system/errors.h"
+#include "image/system/text.h"
 
 namespace vorlane {
 
@@ -51,6 +52,7 @@ void prepareConsole() {}
 namespace {
 
 constexpr const char* kNotRegular = "It is not a regular file.";
+constexpr const char* kReadOnly = "The file is read-only.";
 constexpr const char* kMadeUpLink = "It is a symbolic link, and a name the program makes up is never followed.";
 
 // The temporary files of writes in flight, for the interrupt handler, which does only
@@ -224,10 +226,38 @@ fs::path writeTarget(const fs::path& path, LinkPolicy links)
     if (!S_ISREG(st.st_mode))
         refuseTarget(path, kNotRegular);
     // The folder may let us replace a file its owner made read-only; the user's intent is on the
-    // file, so it is honoured before anything is written.
+    // file, so it is honoured before anything is written. A file without any write permission is
+    // read-only for root too, as it is on Windows.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         refuseTarget(path, systemMessage(errno));
-    return target;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        refuseTarget(path, kReadOnly);
+    return onDiskName(target);
+}
+
+fs::path onDiskName(const fs::path& path)
+{
+    const std::string name = path.filename().native();
+    const std::string flipped = flipAsciiCase(name);
+    if (flipped == name)
+        return path;
+    // Only where the other spelling is the same file does the file system ignore letter case; the
+    // folder's listing then holds the spelling. Elsewhere one failed lookup is all it costs.
+    struct stat own {};
+    struct stat other {};
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (::lstat(path.c_str(), &own) != 0 || ::lstat((folder / flipped).c_str(), &other) != 0 ||
+        own.st_ino != other.st_ino || own.st_dev != other.st_dev)
+        return path;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string listed = it->path().filename().native();
+        struct stat entry {};
+        if (sameNameIgnoringCase(listed, name) && ::lstat(it->path().c_str(), &entry) == 0 &&
+            entry.st_ino == own.st_ino && entry.st_dev == own.st_dev)
+            return path.parent_path() / listed;
+    }
+    return path;
 }
 
 fs::path temporaryNamePattern(const fs::path& targetName)

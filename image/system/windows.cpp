@@ -313,7 +313,19 @@ fs::path writeTarget(const fs::path& path, LinkPolicy links)
     ::CloseHandle(h);
     if (attributes & FILE_ATTRIBUTE_READONLY)
         refuseTarget(path, kReadOnly);
-    return target;
+    return onDiskName(target);
+}
+
+fs::path onDiskName(const fs::path& path)
+{
+    // The system's own listing of the one name gives its spelling on disk.
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(systemName(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return path;
+    ::FindClose(search);
+    const fs::path listed(found.cFileName);
+    return listed == path.filename() ? path : path.parent_path() / listed;
 }
 
 fs::path temporaryNamePattern(const fs::path& targetName)

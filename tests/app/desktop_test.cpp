@@ -240,6 +240,37 @@ struct NextBox {
     }
 };
 
+// The box with buttons of its own Qt shows next, read and answered with the button of that text.
+struct ChoiceBox {
+    QStringList texts;
+    QString defaultText, escapeText;
+    explicit ChoiceBox(const QString& press)
+    {
+        QTimer::singleShot(0, [this, press] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QAbstractButton* pressed = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                texts << button->text();
+                if (button->text() == press)
+                    pressed = button;
+            }
+            // In the order the core gave them, whatever order the platform lays them out in.
+            std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
+                const QStringList order{"Save", "Don't save", "Cancel"};
+                return order.indexOf(a) < order.indexOf(b);
+            });
+            if (box->defaultButton())
+                defaultText = box->defaultButton()->text();
+            if (box->escapeButton())
+                escapeText = box->escapeButton()->text();
+            if (pressed)
+                pressed->click();
+        });
+    }
+};
+
 TEST(MessageBoxes, CarryTheProgramsNameAndTheDefaultTheCoreAsksFor)
 {
     test::guiApp();
@@ -260,12 +291,14 @@ TEST(MessageBoxes, CarryTheProgramsNameAndTheDefaultTheCoreAsksFor)
         EXPECT_EQ(prompts.ask("Replace it?", Answer::No), Answer::Yes);
         EXPECT_EQ(box.defaultButton, QMessageBox::No);
     }
-    for (const auto& [button, answer] : {std::pair{QMessageBox::Save, CloseAnswer::Save},
-                                         std::pair{QMessageBox::Discard, CloseAnswer::Discard},
-                                         std::pair{QMessageBox::Cancel, CloseAnswer::Cancel}}) {
-        NextBox box(button);
-        EXPECT_EQ(prompts.askSaveChanges("Save it?"), answer);
-        EXPECT_EQ(box.defaultButton, QMessageBox::Save);
+    // A choice shows the core's own button texts, Enter on its default and Escape on its cancel.
+    const Choice close = closeQuestion("Save it?");
+    for (int pressed = 0; pressed < 3; ++pressed) {
+        ChoiceBox box(QString::fromStdString(close.buttons[std::size_t(pressed)]));
+        EXPECT_EQ(prompts.choose(close), pressed);
+        EXPECT_EQ(box.texts, (QStringList{"Save", "Don't save", "Cancel"}));
+        EXPECT_EQ(box.defaultText, "Save");
+        EXPECT_EQ(box.escapeText, "Cancel");
     }
 }
 
@@ -345,48 +378,83 @@ TEST(FileDialogFilters, PatternsFollowTheDialogsLetterCase)
     EXPECT_FALSE(plain.join(' ').contains('['));
 }
 
+// Plays a user at the toolkit's own windows, one step for each window that comes up in turn:
+// a file dialog is typed into and accepted (or cancelled, for an empty name), a message box
+// answered with the button given.
+class ScriptedUser {
+public:
+    struct Step {
+        QString typed;                                       // a file dialog: the name typed
+        QMessageBox::StandardButton button = QMessageBox::NoButton;  // a message box
+    };
+    explicit ScriptedUser(std::vector<Step> steps) : steps_(std::move(steps))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { act(); });
+        timer_.start();
+    }
+    QStringList boxTexts;
+    bool done() const { return next_ == steps_.size(); }
+
+private:
+    void act()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || done() || modal == last_)
+            return;
+        const Step& step = steps_[next_];
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && step.button == QMessageBox::NoButton) {
+            last_ = modal;
+            ++next_;
+            if (step.typed.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(field, nullptr);
+            field->setText(step.typed);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && step.button != QMessageBox::NoButton) {
+            last_ = modal;
+            ++next_;
+            boxTexts << box->text();
+            box->button(step.button)->click();
+        }
+    }
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    QWidget* last_ = nullptr;
+    QTimer timer_;
+};
+
 TEST_F(DesktopTest, TheSaveDialogAnswersABareNameWithTheGamesFileAndAsksFirst)
 {
-    // The toolkit's own dialog, typed into as a user would.
+    // The toolkit's own dialog, typed into as a user would; the question comes from the core,
+    // about the file it will write.
     const QString game = write("UKLOGO.PAK", Bytes{'o', 'l', 'd'});
     ASSERT_TRUE(QDir(dir.path()).mkdir("uklogo"));  // a folder typed is still a folder
     TSaveDialog& dialog = form.SaveDialog;
     dialog.FilterIndex = imageKindInfo(ikLogoPak).filterIndex;
     dialog.FileName = path("logo").toStdString();
     QtPrompts prompts(&form);
-    QString asked;
-    auto typeAndAccept = [&](const QString& typed, bool replace) {
-        QTimer::singleShot(0, [&, typed, replace] {
-            auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(shown, nullptr);
-            // Typed into the name field, which has the focus meanwhile.
-            auto* field = shown->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(field, nullptr);
-            QApplication::setActiveWindow(shown);
-            field->setFocus();
-            field->setText(typed);
-            EXPECT_TRUE(field->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " active " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
-            QTimer::singleShot(0, [&, shown, replace] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    asked = box->text();
-                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
-                }
-                if (!replace)
-                    shown->reject();
-            });
-            QMetaObject::invokeMethod(shown, "accept");
-        });
-    };
-    typeAndAccept("UKLOGO", false);
-    EXPECT_FALSE(dialog.Execute(prompts));
-    EXPECT_TRUE(asked.startsWith("UKLOGO.PAK")) << asked.toStdString();
-
-    asked.clear();
-    typeAndAccept("UKLOGO", true);
-    ASSERT_TRUE(dialog.Execute(prompts));
-    EXPECT_TRUE(asked.startsWith("UKLOGO.PAK")) << asked.toStdString();
-    EXPECT_EQ(dialog.FileName, game.toStdString());
-    EXPECT_EQ(dialog.FilterIndex, imageKindInfo(ikLogoPak).filterIndex);
+    {
+        // No: the dialog comes back, and cancelling it ends the save.
+        ScriptedUser user({{"UKLOGO"}, {"", QMessageBox::No}, {""}});
+        EXPECT_FALSE(dialog.Execute(prompts));
+        EXPECT_TRUE(user.done());
+        ASSERT_EQ(user.boxTexts.size(), 1);
+        EXPECT_TRUE(user.boxTexts[0].startsWith("UKLOGO.PAK already exists.")) << user.boxTexts[0].toStdString();
+    }
+    {
+        ScriptedUser user({{"UKLOGO"}, {"", QMessageBox::Yes}});
+        ASSERT_TRUE(dialog.Execute(prompts));
+        EXPECT_TRUE(user.done());
+        ASSERT_EQ(user.boxTexts.size(), 1);
+        EXPECT_TRUE(user.boxTexts[0].startsWith("UKLOGO.PAK already exists.")) << user.boxTexts[0].toStdString();
+        EXPECT_EQ(dialog.FileName, game.toStdString());
+        EXPECT_EQ(dialog.FilterIndex, imageKindInfo(ikLogoPak).filterIndex);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image/system/file_io.h"
 #include "image/system/platform.h"
 #include "image/core/bitmap.h"
 #include "image/codecs/deflate.h"
@@ -593,6 +594,117 @@ TEST_F(ConvertTest, BatchDoesNotReplaceItsOwnOutputs)
     EXPECT_EQ(readFile(at("out/logo.bmp")), readFile(at("logo.bmp")));
 }
 
+// The names of the files a folder lists.
+std::vector<std::string> listed(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(test::utf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Two inputs whose outputs differ only in letter case are one file where the folder ignores case
+// (Windows, and this test under wine): the second is refused, naming itself, and the first's
+// output stays. Where the folder tells case apart, both are written.
+TEST_F(ConvertTest, BatchOutputsOneFileByTheFoldersRulesAreNeverOverwritten)
+{
+    makeFixtures();
+    fs::create_directories(at("DATA"));
+    fs::create_directories(at("LOGO"));
+    fs::copy_file(at("logo.pak"), at("DATA/uklogo.pak"));
+    writeFile(at("LOGO/UKLOGO.RAW"), skyRaw_);
+    fs::create_directory(at("out"));
+    const bool oneFile = folderIgnoresCase(at("out"));
+    RunResult r = run({"--to", "png", "-o", path("out"), path("DATA/uklogo.pak"), path("LOGO/UKLOGO.RAW")});
+    if (oneFile) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(path("LOGO/UKLOGO.RAW")), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("converted 1 of 2"), std::string::npos) << r.err;
+        ASSERT_EQ(listed(at("out")), std::vector<std::string>{"uklogo.png"});
+        EXPECT_EQ(test::decoded(ikPng, readFile(at("out/uklogo.png"))).Width(), 512) << "the first input's";
+    } else {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(listed(at("out")), (std::vector<std::string>{"UKLOGO.png", "uklogo.png"}));
+    }
+}
+
+// A file replaced keeps the spelling its folder lists, whatever spelling named it: the game's
+// UKLOGO.PAK stays UKLOGO.PAK. Where the folder tells case apart, the other spelling is another file.
+TEST_F(ConvertTest, AReplacedFileKeepsItsSpellingOnDisk)
+{
+    makeFixtures();
+    fs::create_directory(at("DATA"));
+    writeFile(at("DATA/UKLOGO.PAK"), {'o', 'l', 'd'});
+    const bool oneFile = folderIgnoresCase(at("DATA"));
+    RunResult r = run({"--force", path("logo.raw"), path("DATA/uklogo.pak")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (oneFile) {
+        EXPECT_EQ(listed(at("DATA")), std::vector<std::string>{"UKLOGO.PAK"});
+        EXPECT_EQ(readFile(at("DATA/UKLOGO.PAK")), readFile(at("logo.pak")));
+    } else {
+        EXPECT_EQ(listed(at("DATA")), (std::vector<std::string>{"UKLOGO.PAK", "uklogo.pak"}));
+        EXPECT_EQ(readFile(at("DATA/UKLOGO.PAK")), (Bytes{'o', 'l', 'd'}));
+    }
+}
+
+TEST_F(ConvertTest, AFolderGivenAsAnInputIsSaidToBeOneAndNothingIsMade)
+{
+    makeFixtures();
+    fs::create_directory(at("DATA"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--to", "png", "-o", path("out"), path("DATA")},
+          std::vector<std::string>{path("DATA"), path("DATA.png")}}) {
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(path("DATA") + ": is a folder"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("kind from its name"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(at("out"))) << "an output folder made for nothing";
+    // A folder that existed before stays, empty as it was.
+    fs::create_directory(at("kept"));
+    EXPECT_EQ(run({"--to", "png", "-o", path("kept"), path("broken.pak")}).status, 1);
+    EXPECT_TRUE(fs::is_directory(at("kept")));
+}
+
+TEST_F(ConvertTest, SplitRefusesAFolderHoldingAnotherPacksScreens)
+{
+    makeFixtures();
+    fs::create_directory(at("scr"));
+    for (const char* name : {"screen-001.bmp", "screen-002.bmp", "screen-100.bmp", "Screen-7.PNG"})
+        writeFile(at(std::string("scr/") + name), {'o', 'l', 'd'});
+    writeFile(at("scr/notes.txt"), {'n'});
+    RunResult r = run({"split", path("pack.str"), path("scr")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Screen-7.PNG, screen-001.bmp, screen-002.bmp and 1 more"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(at("scr/screen-01.bmp")));
+    // With --force the split goes ahead and says what stays.
+    r = run({"--force", "split", path("pack.str"), path("scr")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("stay beside this pack's 2"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(at("scr/screen-02.bmp")));
+    EXPECT_EQ(readFile(at("scr/screen-100.bmp")), (Bytes{'o', 'l', 'd'}));
+    // Its own screens are no obstacle to splitting again.
+    EXPECT_EQ(run({"split", path("pack.str"), path("scr2")}).status, 0);
+    EXPECT_EQ(run({"--force", "split", path("pack.str"), path("scr2")}).status, 0);
+    // --force is taken by replace too, as everywhere else.
+    EXPECT_EQ(run({"--force", "replace", path("pack.str"), "1", path("screen.bmp")}).status, 0);
+}
+
+// Without any write permission a file is read-only, for root as for anyone.
+TEST_F(ConvertTest, AFileWithoutWritePermissionIsNeverReplaced)
+{
+    makeFixtures();
+    writeFile(at("locked.bmp"), {'o', 'l', 'd'});
+    fs::permissions(at("locked.bmp"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    RunResult r = run({"--force", path("logo.raw"), path("locked.bmp")});
+    fs::permissions(at("locked.bmp"), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(at("locked.bmp")), (Bytes{'o', 'l', 'd'}));
+}
+
 TEST_F(ConvertTest, FailedConversionsNameTheFileAndWriteNothing)
 {
     makeFixtures();
@@ -653,7 +765,6 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwo)
         {"screen", path("pack.str"), "1"},
         {"--input-kind", "bmp", "screen", path("pack.str"), "1", path("out.bmp")},
         {"--depth", "24", "screen", path("pack.str"), "1", path("out.str")},
-        {"--force", "replace", path("pack.str"), "1", path("screen.bmp")},
         {"replace", path("pack.str"), "1", path("screen.bmp"), path("logo.bmp")},
         {"info"},
     };

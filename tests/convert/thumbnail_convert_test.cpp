@@ -126,7 +126,7 @@ TEST_F(ThumbnailConvertTest, RefusalsAndUsageErrorsWriteNothing)
         std::string says;
     };
     const Failure failures[] = {
-        {"broken.pak", "Cannot read \"" + arg("broken.pak") + "\" as a logo PAK file. Error. The file is damaged"},
+        {"broken.pak", "Cannot read \"" + arg("broken.pak") + "\" as a logo PAK file. The file is damaged"},
         {"odd.raw", "wrong size for a RAW file"},
         {"row.str", "holds no image"},
         {"missing.pc", "Cannot open file"},

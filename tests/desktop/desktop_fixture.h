@@ -44,6 +44,7 @@ struct Desktop {
 class DesktopTest : public ::testing::Test {
 protected:
     std::string path(const std::string& name) const { return ::test::utf8(folder_.path() / ::test::fromUtf8(name)); }
+    const std::filesystem::path& dir() const { return folder_.path(); }
     std::string write(const std::string& name, const Bytes& bytes) const
     {
         ::test::writeFile(::test::fromUtf8(path(name)), bytes);

@@ -71,8 +71,11 @@ TEST_F(FileDialogTest, ABareNameMeansTheFileOnDiskUnderItsOwnSpelling)
     // its spelling, also where the system finds it under any letter case.
     EXPECT_EQ(meantSaveName(path("UKLOGO"), filter, pak, "BMP"), path("UKLOGO.PAK"));
     EXPECT_EQ(meantSaveName(path("uklogo"), filter, pak, "BMP"), path("UKLOGO.PAK"));
-    // A name with an extension, a folder and a new file stay as typed (with the entry's extension).
-    EXPECT_EQ(meantSaveName(path("uklogo.pak"), filter, pak, "BMP"), path("uklogo.pak"));
+    // A name with an extension is the file the system takes it for, spelt as the folder lists it:
+    // the game's file where the folder ignores letter case, a new file where it tells case apart.
+    EXPECT_EQ(meantSaveName(path("uklogo.pak"), filter, pak, "BMP"),
+              folderIgnoresCase(dir()) ? path("UKLOGO.PAK") : path("uklogo.pak"));
+    // A folder and a new file stay as typed (with the entry's extension).
     EXPECT_EQ(meantSaveName(path("levels"), filter, pak, "BMP"), path("levels")) << "a folder";
     EXPECT_EQ(meantSaveName(path("title"), filter, pak, "BMP"), path("title.pak"));
     EXPECT_EQ(meantSaveName(path("title"), filter, 1, "BMP"), path("title.bmp"));
@@ -105,18 +108,74 @@ TEST_F(FileDialogTest, TheSaveDialogAsksBeforeAFileItWasNotAskedAbout)
     EXPECT_TRUE(dialog.Execute(user));
     EXPECT_EQ(dialog.FileName, game);
 
-    // A name the dialog returns as it will be written was asked about there, if at all.
+    // A name returned as it will be written is asked about too, once: the system's dialogs are
+    // told not to ask, so every front end asks the one question of the file it writes.
     user.clear();
     user.choices.push_back({game});
     EXPECT_TRUE(dialog.Execute(user));
-    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(user.questions, std::vector<std::string>{"UKLOGO.PAK already exists.\nDo you want to replace it?"});
+
+    // No to the question shows the dialog again with the name chosen, as the system's do.
+    user.clear();
+    user.answer = Answer::No;
+    user.choices.push_back({game});
+    user.choices.push_back({path("new.pak")});
+    EXPECT_TRUE(dialog.Execute(user));
+    ASSERT_EQ(user.dialogs.size(), 2u);
+    EXPECT_EQ(user.dialogs[1].fileName, game);
+    EXPECT_EQ(dialog.FileName, path("new.pak"));
+    user.answer = Answer::Yes;
 
     // The open dialog takes the name as chosen.
+    user.clear();
     TOpenDialog open;
     user.choices.push_back({path("UKLOGO")});
     EXPECT_TRUE(open.Execute(user));
     EXPECT_EQ(open.FileName, path("UKLOGO"));
     EXPECT_TRUE(user.questions.empty());
+}
+
+// Typed with its extension beside the game's file of other letter case: where the folder tells
+// case apart, the user says whether that file is meant (the default) or a new one beside it;
+// where it ignores case, the name is that file, asked about under the spelling the folder lists.
+TEST_F(FileDialogTest, ANameTypedInOtherLetterCaseThanAFileBesideItIsAsked)
+{
+    const std::string game = write("UKLOGO.PAK", Bytes{1});
+    TSaveDialog dialog;
+    dialog.Filter = filterString();
+    dialog.DefaultExt = "BMP";
+    test::FakePrompts& user = prompts();
+    const std::string typed = path("uklogo.pak");
+    if (folderIgnoresCase(dir())) {
+        user.choices.push_back({typed});
+        EXPECT_TRUE(dialog.Execute(user));
+        EXPECT_EQ(dialog.FileName, game);
+        EXPECT_EQ(user.questions, std::vector<std::string>{"UKLOGO.PAK already exists.\nDo you want to replace it?"});
+        EXPECT_TRUE(user.choiceQuestions.empty());
+        return;
+    }
+    struct Case {
+        int pressed;
+        bool confirmed;
+        std::string written;
+    };
+    for (const Case& c : {Case{0, true, game}, Case{1, true, typed}, Case{2, false, ""}}) {
+        SCOPED_TRACE(c.pressed);
+        user.clear();
+        user.choiceAnswer = c.pressed;
+        user.choices.push_back({typed});
+        dialog.FileName = path("logo");
+        EXPECT_EQ(dialog.Execute(user), c.confirmed);
+        ASSERT_EQ(user.choicesShown.size(), 1u);
+        const Choice& asked = user.choicesShown[0];
+        EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Replace UKLOGO.PAK", "Write uklogo.pak", "Cancel"}));
+        EXPECT_EQ(asked.defaultButton, 0);
+        EXPECT_EQ(asked.cancelButton, 2);
+        EXPECT_NE(asked.text.find("only in letter case"), std::string::npos) << asked.text;
+        // The answer was the question; no second one about replacing.
+        EXPECT_TRUE(user.questions.empty());
+        EXPECT_EQ(dialog.FileName, c.confirmed ? c.written : path("logo"));
+    }
 }
 
 } // namespace

@@ -79,6 +79,8 @@ TEST_F(LogoKeyCommandTest, LogoToPngAndBackGivesTheSameBytesForEachKey)
 {
     if (!kindSupported(ikPng))
         GTEST_SKIP() << "no PNG support in this build";
+    // Names that differ from others only in letter case are written as typed, beside them.
+    prompts().choiceAnswer = 1;
     const Bytes raw = logoWithKeyRuns(9);
     const Bytes pak = encoded(ikLogoRaw, raw, ikLogoPak);
     struct Case {
@@ -186,6 +188,8 @@ TEST_F(LogoKeyCommandTest, APictureSavedAsSeveralLogosGivesEachTheBytesOfItsOwnK
 
 TEST_F(LogoKeyCommandTest, ALogoSavedForTheOtherKeyIsTranslated)
 {
+    // Names that differ from others only in letter case are written as typed, beside them.
+    prompts().choiceAnswer = 1;
     const Bytes raw = logoWithKeyRuns(9);
     const Bytes tr5 = encoded(ikLogoRaw, raw, ikLogoPak);
     const Bytes toBlack = logoFrom(ikLogoRaw, raw, LogoKey::Black, LogoKey::Magenta);
@@ -296,14 +300,16 @@ TEST_F(LogoKeyCommandTest, AFontFromAPictureWithoutAMaskOffersTheReplacedFontsMa
             write("out/font.pc", oldFont);
             open(write(name, *picture));
             prompts().clear();
-            prompts().answer = answer;
+            prompts().answers = {Answer::Yes, answer};
             save(path("out/font.pc"));
-            ASSERT_EQ(prompts().questions.size(), 1u);
-            const std::string& asked = prompts().questions[0];
+            // Whether to replace the font, then whether to keep its mask.
+            ASSERT_EQ(prompts().questions.size(), 2u);
+            EXPECT_TRUE(prompts().questions[0].starts_with("font.pc already exists.")) << prompts().questions[0];
+            const std::string& asked = prompts().questions[1];
             EXPECT_TRUE(contains(asked, "Keep the mask of the font being replaced?")) << asked;
             EXPECT_TRUE(contains(asked, "every other pixel drawn")) << asked;
             // Enter keeps the mask: the answer that loses nothing is the default.
-            EXPECT_EQ(prompts().questionDefaults[0], Answer::Yes);
+            EXPECT_EQ(prompts().questionDefaults[1], Answer::Yes);
             EXPECT_TRUE(prompts().informations.empty());
             const Bytes written = readFile(path("out/font.pc"));
             ASSERT_EQ(written.size(), kFontPayloadBytes);
@@ -333,10 +339,11 @@ TEST_F(LogoKeyCommandTest, AFontFromAPictureWithoutAMaskOffersTheReplacedFontsMa
         prompts().clear();
         open(path(font));
         const Bytes before = readFile(path(font));
-        save(path("out/again.pc"));
+        const std::string target = std::string(font) == "out/font.pc" ? path("out/again-a.pc") : path("out/again-b.pc");
+        save(target);
         EXPECT_TRUE(prompts().questions.empty());
         EXPECT_TRUE(prompts().informations.empty());
-        EXPECT_TRUE(readFile(path("out/again.pc")) == before);
+        EXPECT_TRUE(readFile(target) == before);
     }
 }
 

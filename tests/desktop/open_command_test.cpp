@@ -218,11 +218,11 @@ TEST_F(OpenCommandTest, FailedLoadsAreReportedAndChangeNothingShown)
         {"gone.pak", test::logoPak(test::logoRaw()), true, 10, "gone.pak"},
         {"gone.raw", test::logoRaw(), true, 100, "gone.raw"},  // the size probe fails: no loader ran
         {"gone.bmp", test::bmp24(4, 4, 1), true, 60, "gone.bmp"},
-        // The described text stays as the reason, after what was being done and before what it means.
-        {"corrupt.pak", corruptStream, false, 10, "as a logo PAK file. Error. The file is damaged: "},
-        {"stub.pak", Bytes{0, 0, 6, 0}, false, 10, "as a logo PAK file. Error. The file is cut short: "},
+        // What was being done, what it means for the file, and zlib's own text last.
+        {"corrupt.pak", corruptStream, false, 10, "as a logo PAK file. The file is damaged: "},
+        {"stub.pak", Bytes{0, 0, 6, 0}, false, 10, "as a logo PAK file. The file is cut short: "},
         {"cut.pak", test::head(test::logoPak(test::logoRaw()), 300), false, 10,
-         "ZLib error: target buffer may be too small. The file is cut short: "},
+         "The file is cut short: its compressed picture stops before its end"},
         {"bad.bmp", Bytes{'X', 'Y', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, false, 60,
          "as a BMP file. Bitmap image is not valid."},
         // Files that yield no pixels at all: one message, and the picture shown stays.

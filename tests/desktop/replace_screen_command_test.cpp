@@ -104,6 +104,49 @@ TEST_F(ReplaceScreenCommandTest, ClosingWithAReplacedScreenAsksFirst)
     EXPECT_TRUE(readFile(pack) == changed);
 }
 
+// The close question's Save offers the changed file itself, whatever was saved before: Enter
+// writes it back (after the question whether to replace it), and the window closes only then.
+TEST_F(ReplaceScreenCommandTest, TheCloseQuestionsSaveWritesTheChangedFileBack)
+{
+    open(write("LOGO512.PAK", test::logoPak(test::logoRaw())));
+    if (kindSupported(ikPng))
+        save(path("art/LOGO512.png"));
+    else
+        save(path("art/LOGO512.bmp"));
+    const std::string lastSaveName = document().FLastSaveName;
+    const std::string pack = write("LOAD.STR", test::screenStr(3));
+    open(pack);
+    ASSERT_TRUE(replace({5, 965}, "Replace screen 3 from a picture...", write("new.bmp", test::bmp24(640, 480, 2))));
+    const Bytes changed = test::packedRows(picture());
+
+    prompts().clear();
+    prompts().closeAnswer = CloseAnswer::Save;
+    prompts().choices.push_back({test::FakePrompts::kEnter});
+    EXPECT_TRUE(desktop.commands.mayClose());
+    ASSERT_EQ(prompts().dialogs.size(), 1u);
+    EXPECT_EQ(prompts().dialogs[0].fileName, pack);
+    EXPECT_EQ(prompts().dialogs[0].filterIndex, imageKindInfo(ikScreenStr).filterIndex);
+    EXPECT_EQ(prompts().questions, std::vector<std::string>{"LOAD.STR already exists.\nDo you want to replace it?"});
+    EXPECT_TRUE(readFile(pack) == changed);
+    if (kindSupported(ikPng))
+        EXPECT_FALSE(exists(path("art/LOGO512.bmp"))) << "written from the last name saved";
+    EXPECT_FALSE(document().modified());
+    // The Save-as command still presets from the name it last saved.
+    EXPECT_EQ(document().FLastSaveName, lastSaveName);
+
+    // A save that fails keeps the window open, the change still marked.
+    ASSERT_TRUE(replace({5, 5}, "Replace screen 1 from a picture...", path("new.bmp")));
+    std::filesystem::permissions(::test::fromUtf8(pack), std::filesystem::perms::all, std::filesystem::perm_options::remove);
+    prompts().clear();
+    prompts().choices.push_back({test::FakePrompts::kEnter});
+    EXPECT_FALSE(desktop.commands.mayClose());
+    std::filesystem::permissions(::test::fromUtf8(pack), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(prompts().errors.size(), 1u);
+    EXPECT_TRUE(document().modified());
+    EXPECT_TRUE(contains(document().pathStatus(), "(changed, not saved)"));
+}
+
 TEST_F(ReplaceScreenCommandTest, AWrongPictureOrNoPictureChangesNothing)
 {
     const Bytes original = test::screenStr(2);

@@ -352,9 +352,9 @@ TEST_F(SaveCommandTest, TheGamesUpperCaseNameIsTheFileReplaced)
     open(write("logo.raw", test::logoRaw()));
     const std::string existing = write("UKLOGO.PAK", Bytes{'o', 'l', 'd'});
 
-    // The dialog has asked about UKLOGO.PAK; that file, not a lower-case sibling, is replaced.
+    // Asked about UKLOGO.PAK, that file, not a lower-case sibling, is replaced.
     save(existing);
-    EXPECT_TRUE(prompts().questions.empty());
+    EXPECT_EQ(prompts().questions, std::vector<std::string>{"UKLOGO.PAK already exists.\nDo you want to replace it?"});
     EXPECT_EQ(le32(readFile(existing), 0), kLogoPayloadBytes);
     EXPECT_EQ(folder(), (std::vector<std::string>{"UKLOGO.PAK", "logo.raw"}));
     EXPECT_EQ(document().FLastSaveName, path("UKLOGO.pak"));

@@ -62,13 +62,16 @@ Outcome outcomeOf(TImageKind kind, const Bytes& file, TBitmap& bitmap)
     try {
         return {"", "", decodeImage(kind, file, bitmap)};
     } catch (const EDecompressionError& e) {
-        // The described text leads; what it means for the file and what to try follow.
-        EXPECT_EQ(std::string(e.what()).rfind("Error. The file is ", 0), 0u) << e.what();
-        return {"EDecompressionError", e.what(), {}};
+        // What it means for the file and what to try lead; zlib's own text follows.
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("The file is ", 0), 0u) << message;
+        EXPECT_TRUE(message.ends_with(" (zlib: \"Error\")")) << message;
+        return {"EDecompressionError", message, {}};
     } catch (const EZlibError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("ZLib error: target buffer may be too small. The file is ", 0), 0u)
-            << e.what();
-        return {"EZlibError", e.what(), {}};
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("The file is ", 0), 0u) << message;
+        EXPECT_TRUE(message.ends_with(" (zlib: \"ZLib error: target buffer may be too small\")")) << message;
+        return {"EZlibError", message, {}};
     } catch (const EInvalidGraphic& e) {
         return {"EInvalidGraphic", e.what(), {}};
     }
@@ -243,10 +246,21 @@ TEST(GameFormats, PakStreamsAgainstTheSizeField)
             EXPECT_EQ(bitmap.Width(), 512);
             EXPECT_EQ(bitmap.Height(), 256);
             EXPECT_EQ(packed(bitmap), c.image);
-            EXPECT_EQ(outcome.shortfall, c.held < 393216 ? std::optional(Shortfall{c.held, 393216}) : std::nullopt);
+            // A whole logo under a size field that is not the logo's is said too (the game
+            // allocates what the field says).
+            const std::uint32_t field = std::uint32_t(c.file[0]) | std::uint32_t(c.file[1]) << 8 |
+                                        std::uint32_t(c.file[2]) << 16 | std::uint32_t(c.file[3]) << 24;
+            const std::optional<Shortfall> said =
+                c.held < 393216   ? std::optional(Shortfall{c.held, 393216})
+                : field != 393216 ? std::optional(Shortfall{field, 393216, ShortfallFill::WrongSizeField})
+                                  : std::nullopt;
+            EXPECT_EQ(outcome.shortfall, said);
         } else if (c.failure != "EInvalidGraphic") {
-            // Every stream failure says what to try.
-            EXPECT_NE(outcome.message.find("Try a fresh copy of the file"), std::string::npos) << outcome.message;
+            // Every stream failure says what to try, and only then what zlib said.
+            const std::size_t advice = outcome.message.find("Try a fresh copy of the file");
+            EXPECT_NE(advice, std::string::npos) << outcome.message;
+            EXPECT_EQ(outcome.message.find("(zlib: "), outcome.message.rfind("(zlib: ")) << outcome.message;
+            EXPECT_GT(outcome.message.find("(zlib: "), advice) << outcome.message;
         }
     }
 }

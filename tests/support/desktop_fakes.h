@@ -4,9 +4,11 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/commands.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/prompts.h"
 
@@ -22,15 +24,21 @@ public:
         int filterIndex;
     };
     struct Choice {
-        std::string name;
+        std::string name;     // kEnter: the name the dialog was preset with, as Enter confirms it
         int filterIndex = 0;  // 0: the entry the dialog opened with
     };
+    static inline const std::string kEnter = "<Enter>";
     std::vector<Choice> choices;
     std::vector<Shown> dialogs;
-    std::vector<std::string> informations, questions, closeQuestions, errors;
+    std::vector<std::string> informations, questions, closeQuestions, choiceQuestions, errors;
     std::vector<Answer> questionDefaults;
+    std::vector<vorlane::Choice> choicesShown;
     Answer answer = Answer::Yes;
+    // Answers to the next questions, in order, before `answer` answers the rest.
+    std::vector<Answer> answers;
     CloseAnswer closeAnswer = CloseAnswer::Cancel;
+    // The button pressed in a choice other than the close question; none: its default.
+    std::optional<int> choiceAnswer;
 
     bool chooseFile(TFileDialog& dialog) override
     {
@@ -41,7 +49,8 @@ public:
         choices.erase(choices.begin());
         if (choice.name.empty())
             return false;
-        dialog.FileName = choice.name;
+        if (choice.name != kEnter)
+            dialog.FileName = choice.name;
         if (choice.filterIndex != 0)
             dialog.FilterIndex = choice.filterIndex;
         return true;
@@ -51,12 +60,22 @@ public:
     {
         questions.push_back(text);
         questionDefaults.push_back(defaultAnswer);
+        if (!answers.empty()) {
+            const Answer next = answers.front();
+            answers.erase(answers.begin());
+            return next;
+        }
         return answer;
     }
-    CloseAnswer askSaveChanges(const std::string& text) override
+    int choose(const vorlane::Choice& choice) override
     {
-        closeQuestions.push_back(text);
-        return closeAnswer;
+        choicesShown.push_back(choice);
+        if (choice.buttons == closeQuestion("").buttons) {
+            closeQuestions.push_back(choice.text);
+            return int(closeAnswer);
+        }
+        choiceQuestions.push_back(choice.text);
+        return choiceAnswer.value_or(choice.defaultButton);
     }
     void showError(const std::string& text) override { errors.push_back(text); }
 
@@ -67,6 +86,8 @@ public:
         questions.clear();
         questionDefaults.clear();
         closeQuestions.clear();
+        choiceQuestions.clear();
+        choicesShown.clear();
         errors.clear();
     }
 };

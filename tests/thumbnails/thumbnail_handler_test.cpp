@@ -303,6 +303,14 @@ TEST_F(ThumbnailHandlerTest, RefusesOrDrawsEveryHostileFileAsTheCommandDoes)
         {"short.pc", noise(1000, 45)},
         {"short.raw", noise(kLogoPayloadBytes - 1, 46)},
     };
+    for (const auto& [name, file] : files)
+        expectSameAsTheCommand(name, file, 128);
+    EXPECT_GE(refused_, 10);
+}
+
+TEST_F(ThumbnailHandlerTest, RefusesOrDrawsTheConformanceSuitesBadFilesAsTheCommandDoes)
+{
+    std::vector<std::pair<std::string, Bytes>> files;
     const fs::path shared = VORLANE_SHARED_DIR;
     for (const char* folder : {"bmpsuite/b", "bmpsuite/x"})
         if (fs::is_directory(shared / folder))
@@ -312,6 +320,8 @@ TEST_F(ThumbnailHandlerTest, RefusesOrDrawsEveryHostileFileAsTheCommandDoes)
         for (const fs::directory_entry& entry : fs::directory_iterator(shared / "pngsuite/png"))
             if (test::utf8(entry.path().filename()).starts_with("x"))
                 files.emplace_back(test::utf8(entry.path().filename()), test::readFile(entry.path()));
+    if (files.empty())
+        GTEST_SKIP() << "no conformance suite in " << test::utf8(shared);
     for (const auto& [name, file] : files)
         expectSameAsTheCommand(name, file, 128);
     EXPECT_GT(refused_, 10);

@@ -1,5 +1,6 @@
 #include "convert_jobs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
 #include "image/system/platform.h"
+#include "image/system/text.h"
 #include "image/kinds/font_mask.h"
 #include "image/kinds/logo_key.h"
 #include "image/kinds/rules.h"
@@ -108,6 +110,9 @@ struct Input {
 // Open command does.
 TImageKind inputKindFor(const std::string& path, std::optional<TImageKind> forcedKind)
 {
+    std::error_code error;
+    if (fs::is_directory(pathOf(path), error))
+        refuse(path, "is a folder, not a file; give the files in it");
     if (forcedKind)
         return *forcedKind;
     const KindChoice choice =
@@ -326,6 +331,40 @@ private:
     bool drawn_ = false;
 };
 
+// The files in `folder` named as a split names screens ("screen-" and digits, .bmp or .png, any
+// letter case) that a split of `count` screens does not write, in name order.
+std::vector<std::string> otherScreenFiles(const std::string& folder, int count)
+{
+    std::set<std::string> own;
+    for (int i = 0; i < count; ++i)
+        own.insert(foldCase(screenFileName(i + 1, count)));
+    std::vector<std::string> others;
+    std::error_code error;
+    for (fs::directory_iterator it(pathOf(folder), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = foldCase(displayName(it->path().filename()));
+        const std::string_view extension = extensionOf(name);
+        const std::string_view stem = std::string_view(name).substr(0, name.size() - extension.size());
+        const bool screenLike = (extension == ".bmp" || extension == ".png") && stem.starts_with("screen-") &&
+                                stem.size() > 7 && stem.find_first_not_of("0123456789", 7) == std::string_view::npos;
+        if (screenLike && !own.contains(name))
+            others.push_back(displayName(it->path().filename()));
+    }
+    std::sort(others.begin(), others.end());
+    return others;
+}
+
+// "a, b, c and 97 more".
+std::string listOfNames(const std::vector<std::string>& names)
+{
+    constexpr std::size_t kShown = 3;
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > kShown)
+        text += " and " + std::to_string(names.size() - kShown) + " more";
+    return text;
+}
+
 } // namespace
 
 int convertOne(const JobOptions& options, const std::string& input, const std::string& output)
@@ -339,19 +378,53 @@ int convertOne(const JobOptions& options, const std::string& input, const std::s
     return done ? kExitSuccess : kExitFailed;
 }
 
+// Whether two outputs of one batch are one file: by name, the way the folder's file system
+// compares names, and for files that exist, by identity.
+class OutputNames {
+public:
+    explicit OutputNames(const fs::path& folder) : ignoresCase_(folderIgnoresCase(folder)) {}
+
+    // The earlier output that `output` would overwrite, if any; else `output` is taken.
+    std::optional<std::string> claim(const std::string& output)
+    {
+        const fs::path path = pathOf(output);
+        const std::string key = ignoresCase_ ? foldCase(output) : output;
+        for (const auto& [earlierKey, earlier] : taken_) {
+            std::error_code error;
+            if (earlierKey == key || fs::equivalent(pathOf(earlier), path, error))
+                return earlier;
+        }
+        taken_.emplace_back(key, output);
+        return std::nullopt;
+    }
+
+private:
+    bool ignoresCase_;
+    std::vector<std::pair<std::string, std::string>> taken_;
+};
+
+// A batch's failures name the input they came from where the message does not already.
+std::string fromInput(const std::string& input, const std::string& message)
+{
+    return message.find(input) != std::string::npos ? message : input + ": " + message;
+}
+
 int convertBatch(const JobOptions& options, const std::vector<std::string>& inputs, const std::string& folder)
 {
     std::optional<TBitmap> alpha;
+    std::error_code error;
+    // A folder made for outputs that then never come is taken away again.
+    const bool folderIsNew = !fs::exists(pathOf(folder), error);
     const bool ready = reported([&] {
-        onFile(folder, [&] { fs::create_directories(pathOf(folder)); });
         if (!options.alphaFrom.empty())
             alpha = loadAlphaSource(options.alphaFrom);
+        onFile(folder, [&] { fs::create_directories(pathOf(folder)); });
     });
     if (!ready)
         return kExitFailed;
 
     const std::string extension = imageKindInfo(*options.outputKind).extension;
-    std::set<std::string> written;  // outputs of this run, which a later input must not replace
+    OutputNames outputs(pathOf(folder));
     std::size_t failed = 0;
     // One sync for a group of files instead of one a file; each output still replaces its old file
     // only once it is complete on disk.
@@ -363,19 +436,25 @@ int convertBatch(const JobOptions& options, const std::vector<std::string>& inpu
         const std::string name = replaceExtension(displayName(pathOf(input).filename()), extension);
         const std::string output = displayName((pathOf(folder) / pathOf(name)).lexically_normal());
         bar.clear();
-        const bool done = reported([&] {
-            if (written.contains(output))
-                refuse(input, "has the same base name as an earlier input; " + output + " is not replaced");
+        bool done = false;
+        try {
+            if (const std::optional<std::string> earlier = outputs.claim(output))
+                refuse(input, "would be written to " + *earlier +
+                                  ", which an earlier input is written to; neither is replaced by the other");
             refuseLink(output);
             convertFile(options, input, output, alpha ? &*alpha : nullptr, &batch);
-            written.insert(output);
-        });
+            done = true;
+        } catch (const JobError& e) {
+            reportError(fromInput(input, e.what()));
+        }
         if (!done)
             ++failed;
         bar.draw(i + 1);
     }
     bar.clear();
     failed += commitBatch(batch);
+    if (failed == inputs.size() && folderIsNew)
+        fs::remove(pathOf(folder), error);  // only when empty
     std::fprintf(stderr, "vorlane-convert: converted %zu of %zu files into %s", inputs.size() - failed,
                  inputs.size(), folder.c_str());
     if (failed > 0)
@@ -405,6 +484,16 @@ int splitPack(const JobOptions& options, const std::string& pack, const std::str
         for (const std::string& output : outputs) {
             refuseLink(output);
             refuseExisting(options, output);
+        }
+        // Screens of another pack beside these would be joined with them later without a word.
+        if (const std::vector<std::string> others = otherScreenFiles(folder, count); !others.empty()) {
+            const std::string listed = listOfNames(others);
+            if (!options.force)
+                refuse(folder, "already holds screen files this split would not write (" + listed +
+                                   "); joining the folder later would mix two packs. Give an empty folder, or "
+                                   "--force to write beside them");
+            reportWarning(folder + ": these screen files of an earlier split stay beside this pack's " +
+                          std::to_string(count) + ": " + listed);
         }
         onFile(folder, [&] { fs::create_directories(pathOf(folder)); });
 

@@ -83,7 +83,7 @@ std::string usage()
     std::string text = R"(Usage: vorlane-convert [OPTIONS] IN OUT
        vorlane-convert [OPTIONS] --to KIND -o DIR IN...
        vorlane-convert [--force] [--kind KIND] [--depth 15|24|32] screen PACK.str N OUT
-       vorlane-convert [--input-kind KIND] replace PACK.str N PICTURE
+       vorlane-convert [--force] [--input-kind KIND] replace PACK.str N PICTURE
        vorlane-convert [--force] split PACK.str DIR
        vorlane-convert [--force] [--input-kind KIND] join OUT.str IN...
        vorlane-convert [--force] [--input-kind KIND] [-s SIZE] thumbnail IN OUT.png
@@ -265,7 +265,8 @@ const Job kJoin{"join", "join", kOptForce | kOptInputKind, 2, 0, "join takes the
                 runJoin};
 const Job kScreen{"screen", "screen", kOptForce | kOptKind | kOptDepth, 3, 3,
                   "screen takes a screen pack, a screen number and the picture to write", runScreen, 2};
-const Job kReplace{"replace", "replace", kOptInputKind, 3, 3,
+// --force is taken as everywhere else: a pack's screen is always replaced in place.
+const Job kReplace{"replace", "replace", kOptInputKind | kOptForce, 3, 3,
                    "replace takes a screen pack, a screen number and a 640 x 480 picture", runReplace};
 const Job kThumbnail{"thumbnail", "thumbnail", kOptForce | kOptInputKind | kOptSize, 2, 2,
                      "thumbnail takes a file and the PNG to write", runThumbnail};
