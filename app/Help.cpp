@@ -82,7 +82,7 @@ void TFormHelp::showOver(QWidget* owner, const QMargins& ownerFrame)
         const QSize outer = size() + frame_.extent();
         const Point at = centreOver(fromQt(owner->geometry().marginsAdded(ownerFrame)), fromQt(outer));
         const Rect centred{at.x, at.y, outer.width(), outer.height()};
-        frame_.place(this, toQt(keepWithin(centred, fromQt(availableArea()))));
+        frame_.place(this, toQt(shrinkWithin(centred, fromQt(availableArea()), {outer.width(), kMinimumOuterHeight})));
     }
     shownBefore_ = true;
     show();

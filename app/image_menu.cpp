@@ -66,12 +66,12 @@ void TMainForm::addViewAids()
         followPointer();
         showViewStatus();
     };
+    AidControls->OnFitWindow = [this] { ResizeNRecenter(); };
     ViewPanel = new TViewPanel(StatusBar1);
     ViewPanel->OnToolTip = [this] { return QString::fromStdString(view_.panelToolTip()); };
     // Between the file's path, which keeps the first panel, and the logo key at the right end.
-    StatusBar1->addPermanentWidget(ViewPanel);
-    StatusBar1->addPermanentWidget(LogoKeyPanel);
     ViewPanel->hide();
+    StatusBar1->setSidePanels(ViewPanel, LogoKeyPanel);
     SourceImage->OnHover = [this](std::optional<QPoint> pixel) {
         hoverPixel_ = pixel;
         showViewStatus();
@@ -111,6 +111,7 @@ void TMainForm::showViewStatus()
     const QString text = QString::fromStdString(view_.panelText(pixel, AidControls->screenInView()));
     ViewPanel->setPanelText(text);
     ViewPanel->setVisible(!text.isEmpty());
+    StatusBar1->relayout();
 }
 
 } // namespace vorlane

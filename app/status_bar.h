@@ -1,81 +1,95 @@
-// A status bar with one text panel that reaches to the bar's right end, and a size grip. The panel
-// shows the file's path and what is to be said of it; where the bar is too narrow for all of it,
-// the folders give way first, then the end of the note, so the file's name stays; the panel's
-// tooltip holds the whole text.
+// The status bar: the file's path and what is to be said of it, then the view panel and the logo
+// key's panel, and a size grip. How the panels share the bar, and how each text gives way where its
+// panel is too narrow (the folders first, then the end of the note), is the core's rule
+// (layoutStatusPanels), the same as in every front end; each panel's tooltip holds its whole text.
 #pragma once
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QSizeGrip>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include "desktop/layout.h"
 #include "desktop/status_text.h"
+#include "app/view_aid_controls.h"
 
 namespace vorlane {
 
 class TStatusBar : public QStatusBar {
 public:
-    explicit TStatusBar(QWidget* parent = nullptr) : QStatusBar(parent), panel_(new PathLabel(this))
+    explicit TStatusBar(QWidget* parent = nullptr) : QStatusBar(parent), panel_(new QLabel(this))
     {
         // The system's status-bar font, held against the window's own font.
         QFont font = QApplication::font("QStatusBar");
         font.setResolveMask(QFont::AllPropertiesResolved);
         setFont(font);
-        panel_->setMinimumWidth(layout::kStatusPanelWidth);
-        addWidget(panel_, 1);
+        // Placed by relayout(), not by the bar's own layout.
+        panel_->setIndent(kPadding / 2);
         setSizeGripEnabled(true);
     }
 
-    QString panelText() const { return panel_->path + panel_->note; }
+    QString panelText() const { return path_ + note_; }
     // File names are shown as the platform writes them; `note` follows the name.
     void setPanelText(const QString& path, const QString& note = {})
     {
-        panel_->setWhole(QDir::toNativeSeparators(path), note);
+        path_ = QDir::toNativeSeparators(path);
+        note_ = note;
+        panel_->setToolTip(path_ + note_);
+        relayout();
     }
-    // The panel itself, so the bar's other panels can leave it its share.
+    // The path's panel itself.
     const QLabel* panel() const { return panel_; }
 
+    // The panels right of the path, which the bar places and whose texts it fits.
+    void setSidePanels(TViewPanel* view, QToolButton* key)
+    {
+        view_ = view;
+        key_ = key;
+        relayout();
+    }
+
+    // Places the panels and fits their texts, after any of them changed.
+    void relayout()
+    {
+        const QFontMetrics metrics(font());
+        const auto width = [&](const std::string& text) {
+            return metrics.horizontalAdvance(QString::fromStdString(text));
+        };
+        const QSizeGrip* grip = findChild<QSizeGrip*>();
+        const int gripWidth = isSizeGripEnabled() && grip ? grip->sizeHint().width() : 0;
+        const bool keyShown = key_ && !key_->isHidden();
+        const std::string viewText = view_ && !view_->isHidden() ? view_->panelText().toStdString() : std::string();
+        const StatusPanels shared = layoutStatusPanels(
+            this->width(), gripWidth, kPadding, layout::kStatusPanelWidth, path_.toStdString(), note_.toStdString(),
+            viewText, keyShown ? key_->text().toStdString() : std::string(), width);
+        panel_->setText(QString::fromStdString(shared.path));
+        panel_->setGeometry(0, 0, shared.pathWidth, height());
+        if (view_) {
+            view_->setText(QString::fromStdString(shared.view));
+            view_->setGeometry(shared.pathWidth, 0, shared.viewWidth, height());
+        }
+        if (keyShown)
+            key_->setGeometry(shared.pathWidth + shared.viewWidth, 0, shared.keyWidth, height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QStatusBar::resizeEvent(event);
+        relayout();
+    }
+
 private:
-    class PathLabel : public QLabel {
-    public:
-        explicit PathLabel(QWidget* parent) : QLabel(parent) {}
-        QString path;
-        QString note;
-        void setWhole(const QString& newPath, const QString& newNote)
-        {
-            path = newPath;
-            note = newNote;
-            setToolTip(path + note);
-            elide();
-            updateGeometry();
-        }
-        QSize sizeHint() const override
-        {
-            return QSize(fontMetrics().horizontalAdvance(path + note) + 4, QLabel::sizeHint().height());
-        }
-        QSize minimumSizeHint() const override { return QSize(minimumWidth(), QLabel::minimumSizeHint().height()); }
+    static constexpr int kPadding = 10;
 
-    protected:
-        void resizeEvent(QResizeEvent* event) override
-        {
-            QLabel::resizeEvent(event);
-            elide();
-        }
-
-    private:
-        void elide()
-        {
-            const QFontMetrics metrics = fontMetrics();
-            setText(QString::fromStdString(fitPath(path.toStdString(), note.toStdString(), contentsRect().width(),
-                                                   [&](const std::string& text) {
-                                                       return metrics.horizontalAdvance(QString::fromStdString(text));
-                                                   })));
-        }
-    };
-
-    PathLabel* panel_;
+    QLabel* panel_;
+    TViewPanel* view_ = nullptr;
+    QToolButton* key_ = nullptr;
+    QString path_;
+    QString note_;
 };
 
 } // namespace vorlane

@@ -119,6 +119,8 @@ void TViewAidControls::setAids(const ViewAids& aids, std::optional<QPoint> ancho
     view_.setAids(aids);
     image_->resize(image_->viewSize());
     image_->update();
+    if (view_.refitsWindow(before) && OnFitWindow)
+        OnFitWindow();
     // The scroll bars come and go with the new size; the viewport takes its new size now, so the
     // view is placed in the viewport it will have.
     QEvent layout(QEvent::LayoutRequest);
@@ -191,66 +193,6 @@ bool TViewAidControls::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-TViewPanel::TViewPanel(QWidget* parent) : QLabel(parent)
-{
-    setMinimumWidth(0);
-    if (parent)
-        parent->installEventFilter(this);
-}
-
-bool TViewPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // The room left to the panel follows the bar's width; the bar's own layout resizes it in
-    // other ways, which must not lay it out again.
-    if (watched == parentWidget() && event->type() == QEvent::Resize &&
-        static_cast<QResizeEvent*>(event)->oldSize().width() != parentWidget()->width())
-        updateGeometry();
-    return QLabel::eventFilter(watched, event);
-}
-
-int TViewPanel::roomLeft() const
-{
-    const QWidget* bar = parentWidget();
-    if (!bar)
-        return QWIDGETSIZE_MAX;
-    // What the bar's other panels need, with the gaps between them and the size grip: the key
-    // panel its whole text, the path panel only its least width, since its path gives way first.
-    constexpr int kGap = 8;
-    int room = bar->width() - 2 * kGap;
-    for (const QObject* child : bar->children()) {
-        const auto* widget = qobject_cast<const QWidget*>(child);
-        if (widget && widget != this && !widget->isHidden())
-            room -= (widget->sizePolicy().horizontalStretch() > 0 || widget->inherits("QLabel")
-                         ? widget->minimumSizeHint().width()
-                         : widget->sizeHint().width()) +
-                    kGap;
-    }
-    return std::max(0, room);
-}
-
-void TViewPanel::setPanelText(const QString& text)
-{
-    if (text == text_)
-        return;
-    text_ = text;
-    elide();
-    updateGeometry();
-}
-
-QSize TViewPanel::sizeHint() const
-{
-    // The whole text where the other panels leave room for it: the file's path comes first.
-    const QMargins m = contentsMargins();
-    // A pixel or two beyond the rounded advance, which the eliding measures more finely.
-    const int whole = fontMetrics().horizontalAdvance(text_) + m.left() + m.right() + 2 * margin() + 3;
-    return QSize(std::min(whole, roomLeft()), QLabel::sizeHint().height());
-}
-
-QSize TViewPanel::minimumSizeHint() const
-{
-    return QSize(0, QLabel::minimumSizeHint().height());
-}
-
 bool TViewPanel::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && OnToolTip) {
@@ -263,17 +205,6 @@ bool TViewPanel::event(QEvent* event)
         return true;
     }
     return QLabel::event(event);
-}
-
-void TViewPanel::resizeEvent(QResizeEvent* event)
-{
-    QLabel::resizeEvent(event);
-    elide();
-}
-
-void TViewPanel::elide()
-{
-    setText(fontMetrics().elidedText(text_, Qt::ElideRight, contentsRect().width()));
 }
 
 } // namespace vorlane

@@ -51,6 +51,8 @@ public:
 
     // Runs after anything the status bar shows may have changed: zoom, tiling, the scroll position.
     std::function<void()> OnViewChanged;
+    // Fits the window to the image area, as after Open (ResizeNRecenter).
+    std::function<void()> OnFitWindow;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,30 +68,22 @@ private:
     QActionGroup* zoomGroup_;
 };
 
-// The status bar's second panel: it takes the room the bar's other panels leave, cutting its text
-// short with an ellipsis, so the first panel keeps room for the file's path; its tooltip is asked
-// for when shown.
+// The status bar's second panel: what the view shows, placed and fitted by the status bar, its
+// tooltip asked for when shown.
 class TViewPanel : public QLabel {
 public:
-    explicit TViewPanel(QWidget* parent = nullptr);
+    explicit TViewPanel(QWidget* parent = nullptr) : QLabel(parent) { setIndent(5); }
 
-    void setPanelText(const QString& text);
+    // The whole text; the bar shows as much of it as the panel's width takes.
+    void setPanelText(const QString& text) { text_ = text; }
     QString panelText() const { return text_; }
 
     std::function<QString()> OnToolTip;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void elide();
-    int roomLeft() const;
-
     QString text_;
 };
 

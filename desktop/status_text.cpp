@@ -1,5 +1,6 @@
 #include "desktop/status_text.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "image/system/text.h"
@@ -51,6 +52,20 @@ std::string fitPath(const std::string& path, const std::string& note, int room, 
         }
     const std::string named = (cut == std::string::npos ? path : kEllipsis + path.substr(cut)) + note;
     return fitEnd(named, room, width);
+}
+
+StatusPanels layoutStatusPanels(int barWidth, int gripWidth, int padding, int pathLeast, const std::string& path,
+                                const std::string& note, const std::string& view, const std::string& key,
+                                const TextWidth& width)
+{
+    StatusPanels panels;
+    panels.keyWidth = key.empty() ? 0 : width(key) + padding;
+    const int room = std::max(0, barWidth - gripWidth - panels.keyWidth - pathLeast);
+    panels.viewWidth = view.empty() ? 0 : std::min(width(view) + padding, room);
+    panels.pathWidth = std::max(pathLeast, barWidth - gripWidth - panels.keyWidth - panels.viewWidth);
+    panels.path = fitPath(path, note, std::max(0, panels.pathWidth - padding), width);
+    panels.view = view.empty() ? std::string() : fitEnd(view, std::max(0, panels.viewWidth - padding), width);
+    return panels;
 }
 
 } // namespace vorlane

@@ -74,6 +74,11 @@ public:
     // copy. None when the view's scale and copies did not change: the scroll stays.
     std::optional<Point> scrollAfter(const ViewAids& before, Point anchorInViewport, Point anchorInView,
                                      Size viewport, double ratio) const;
+    // Whether the window fits itself to the view again once the aids have changed from `before`
+    // (ResizeNRecenter, as after Open): the tiled view turned on or off, so its copies show whole
+    // where the screen has room, and the single picture again after it. The front end fits the
+    // window first, then scrolls as scrollAfter says.
+    bool refitsWindow(const ViewAids& before) const { return before.tiled != aids_.tiled; }
 
     // The screen of a pack the status bar names for a view scrolled to `scrollY` of at most
     // `maxScrollY`: the one at the top of the view, or the last one it shows once the view can go

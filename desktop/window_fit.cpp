@@ -77,6 +77,16 @@ Rect keepWithin(const Rect& outer, const Rect& available)
             place(outer.top, outer.height, available.top, available.height), outer.width, outer.height};
 }
 
+Rect shrinkWithin(const Rect& outer, const Rect& available, Size least)
+{
+    if (available.width <= 0 || available.height <= 0)
+        return outer;
+    Rect fitted = outer;
+    fitted.width = std::max(std::min(outer.width, available.width), least.width);
+    fitted.height = std::max(std::min(outer.height, available.height), least.height);
+    return keepWithin(fitted, available);
+}
+
 Margins trustedFrame(const Margins& reported, const Margins& lastTrusted)
 {
     auto plausible = [](int side) { return side >= 0 && side <= kLargestFrameSide; };

@@ -34,6 +34,11 @@ Point centreOver(const Rect& owner, Size outer);
 // (unknown) moves nothing.
 Rect keepWithin(const Rect& outer, const Rect& available);
 
+// The outer rectangle made to fit `available`: a side longer than the area's shrinks to it (never
+// below `least`), then the rectangle moves as keepWithin moves it. The help window's described
+// size, scaled for a display, can be taller than the screen; its memo scrolls.
+Rect shrinkWithin(const Rect& outer, const Rect& available, Size least);
+
 // Frames as window managers report them: nothing before the window is first mapped, then the
 // real frame, which may change later (a new theme), and for a moment while the window is
 // reparented sometimes margins that cannot be a frame (negative, or most of a window). A

@@ -121,9 +121,11 @@ void TFormHelp::ButtonCloseClick()
 void TFormHelp::showOver(HWND owner)
 {
     if (!shownBefore_ && owner) {
-        const Rect outer = win32::visibleOuter(window_);
-        const Point at = centreOver(win32::visibleOuter(owner), outer.size());
-        win32::placeVisible(window_, keepWithin(Rect{at.x, at.y, outer.width, outer.height}, win32::primaryWorkArea()));
+        // The described size, scaled, centred over the owner, within its monitor's work area.
+        const Size outer{scaled(layout::kHelpOuter.width, dpi_), scaled(layout::kHelpOuter.height, dpi_)};
+        const Point at = centreOver(win32::visibleOuter(owner), outer);
+        win32::placeVisible(window_, shrinkWithin(Rect{at.x, at.y, outer.width, outer.height}, win32::workAreaOf(owner),
+                                                  {outer.width, scaled(layout::kHelpMinimumOuterHeight, dpi_)}));
     }
     shownBefore_ = true;
     ShowWindow(window_, SW_SHOW);

@@ -491,20 +491,15 @@ void TMainForm::layoutStatus()
     };
     RECT bar{};
     GetClientRect(StatusBar1, &bar);
-    const int padding = scaled(10, dpi_);
-    const int grip = GetSystemMetrics(SM_CXVSCROLL);
     const KeyPanel key = document_.keyPanel();
-    const std::string viewText = view_.panelText(hoverPixel_, screenInView());
-    const int keyWidth = key.visible ? width(key.text) + padding : 0;
-    const int pathLeast = scaled(layout::kStatusPanelWidth, dpi_);
-    // The view panel takes what it needs of the room the path panel's least width leaves; the
-    // path gives way first.
-    const int room = std::max(0, int(bar.right) - grip - keyWidth - pathLeast);
-    const int viewWidth = viewText.empty() ? 0 : std::min(width(viewText) + padding, room);
-    const int pathWidth = std::max(pathLeast, int(bar.right) - grip - keyWidth - viewWidth);
-    panels_[kPathPanel] =
-        wide(fitPath(document_.FCurrentFile, document_.pathNote(), std::max(0, pathWidth - padding), width));
-    panels_[kViewPanel] = wide(fitEnd(viewText, std::max(0, viewWidth - padding), width));
+    const StatusPanels shared = layoutStatusPanels(
+        int(bar.right), GetSystemMetrics(SM_CXVSCROLL), scaled(10, dpi_), scaled(layout::kStatusPanelWidth, dpi_),
+        document_.FCurrentFile, document_.pathNote(), view_.panelText(hoverPixel_, screenInView()),
+        key.visible ? key.text : std::string(), width);
+    const int pathWidth = shared.pathWidth;
+    const int viewWidth = shared.viewWidth;
+    panels_[kPathPanel] = wide(shared.path);
+    panels_[kViewPanel] = wide(shared.view);
     panels_[kKeyPanel] = key.visible ? wide(key.text) : std::wstring();
     tips_[kPathPanel] = wide(document_.pathStatus());
     tips_[kViewPanel] = wide(view_.panelToolTip());
@@ -820,6 +815,8 @@ void TMainForm::setAids(const ViewAids& aids, std::optional<POINT> anchor)
     view_.setAids(aids);
     const Size view = view_.viewSize(r);
     SourceImage = {int(std::lround(view.width * r)), int(std::lround(view.height * r))};
+    if (view_.refitsWindow(before))
+        ResizeNRecenter();
     // The scroll bars come and go with the new size; the view is placed in the viewport it will have.
     updateScrollBars();
     GetClientRect(SourceBox, &client);

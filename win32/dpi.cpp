@@ -1,5 +1,7 @@
 #include "win32/dpi.h"
 
+#include <algorithm>
+
 #include <dwmapi.h>
 
 namespace vorlane::win32 {
@@ -61,6 +63,28 @@ Rect primaryWorkArea()
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
         return primaryScreen();
     return {int(area.left), int(area.top), int(area.right - area.left), int(area.bottom - area.top)};
+}
+
+Rect workAreaOf(HWND window)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
+    if (!monitor || !GetMonitorInfoW(monitor, &info))
+        return primaryWorkArea();
+    const RECT& area = info.rcWork;
+    // A panel the system knows of only through its own work area (set, say, by a dock) counts too.
+    const Rect monitorArea{int(area.left), int(area.top), int(area.right - area.left), int(area.bottom - area.top)};
+    if (monitor == MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)) {
+        const Rect primary = primaryWorkArea();
+        const int left = std::max(monitorArea.left, primary.left);
+        const int top = std::max(monitorArea.top, primary.top);
+        const int right = std::min(monitorArea.right(), primary.right());
+        const int bottom = std::min(monitorArea.bottom(), primary.bottom());
+        if (right > left && bottom > top)
+            return {left, top, right - left, bottom - top};
+    }
+    return monitorArea;
 }
 
 } // namespace vorlane::win32

@@ -27,5 +27,7 @@ void placeVisible(HWND window, const Rect& outer);
 // The primary monitor's whole rectangle and its work area (less the taskbar and other panels).
 Rect primaryScreen();
 Rect primaryWorkArea();
+// The work area of the monitor that shows most of the window (the primary's when it shows on none).
+Rect workAreaOf(HWND window);
 
 } // namespace vorlane::win32

@@ -135,6 +135,8 @@ TEST_F(ViewAidsWidgetTest, TiledViewDrawsNineCopiesAndOpensOnTheMiddleOne)
     EXPECT_TRUE(form.view().aids().tiled);
     EXPECT_TRUE(form.AidControls->action(ViewAction::Tiled)->isChecked());
     EXPECT_EQ(form.SourceImage->size(), QSize(768, 768));
+    // The window fits the copies as Open fits it to a picture, within the screen.
+    EXPECT_EQ(form.frameGeometry(), fitted());
     // Centred on the middle copy.
     const QSize view = form.SourceBox->viewport()->size();
     EXPECT_EQ(form.SourceBox->horizontalScrollBar()->value(), 256 + (256 - view.width()) / 2);
@@ -147,6 +149,7 @@ TEST_F(ViewAidsWidgetTest, TiledViewDrawsNineCopiesAndOpensOnTheMiddleOne)
     EXPECT_EQ(form.SourceImage->pixelAt(QPointF(512 + 3.5, 256 + 9.5)), QPoint(3, 9));
     press(Qt::Key_T);
     EXPECT_EQ(form.SourceImage->size(), QSize(256, 256));
+    EXPECT_EQ(form.frameGeometry(), fitted()) << "and back around the single picture";
 }
 
 TEST_F(ViewAidsWidgetTest, GameTransparencyShowsTheKeyAlphaAndTheLogosRingOverACheckerboard)
@@ -284,11 +287,13 @@ TEST_F(ViewAidsWidgetTest, ThePixelUnderTheCursorAndWhatTheFileIsShowInTheSecond
     EXPECT_TRUE(form.ViewPanel->isVisible());
     EXPECT_EQ(panel(), "screen STR, 640 x 1440, 15-bit, 1843200 bytes, 3 screens  |  Screen 1 of 3");
     EXPECT_TRUE(form.ViewPanel->OnToolTip().contains("kind=screen-str width=640 height=1440 depth=15 screens=3"));
-    for (const QLabel* label : form.StatusBar1->findChildren<QLabel*>()) {
-        if (label != form.ViewPanel && label->text() == form.StatusBar1->panelText()) {
-            EXPECT_GE(form.ViewPanel->x(), label->geometry().right()) << "right of the path";
-        }
-    }
+    // Where the bar has room for both, both show whole, the view panel right of the path.
+    const QLabel* path = form.StatusBar1->panel();
+    form.resize(1200, form.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(path->text(), QDir::toNativeSeparators(pack)) << "shortened with room to spare";
+    EXPECT_EQ(form.ViewPanel->text(), form.ViewPanel->panelText());
+    EXPECT_GE(form.ViewPanel->x(), path->geometry().right()) << "right of the path";
 
     QTest::mouseMove(form.SourceImage, QPoint(7, 2));
     QCoreApplication::processEvents();

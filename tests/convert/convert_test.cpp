@@ -908,6 +908,11 @@ TEST_F(ConvertTest, FilesThatEndEarlyConvertWithAWarning)
     writeFile(at("cut.bmp"), Bytes(logoBmp.begin(), logoBmp.begin() + 54 + 300000));
     // A pack cut inside its second screen, as head -c leaves it.
     writeFile(at("part.str"), noise(1000000, 5));
+    // A whole logo whose size field says 2147483647.
+    Bytes huge = {0xFF, 0xFF, 0xFF, 0x7F};
+    const Bytes logoStream = DeflateBuffer(noise(393216, 6).data(), 393216);
+    huge.insert(huge.end(), logoStream.begin(), logoStream.end());
+    writeFile(at("huge.pak"), huge);
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -922,6 +927,7 @@ TEST_F(ConvertTest, FilesThatEndEarlyConvertWithAWarning)
         {{}, "cut.bmp", ikBmp, "logo.raw", ikLogoRaw, " ends early: 300000 of 393216 bytes; the rest is black"},
         {{"--to", "bmp", "-o", path("batch")}, "short.pc", ikFontPc, "batch/short.bmp", ikBmp, " ends early: 100000 of"},
         {{}, "part.str", ikScreenStr, "part.bmp", ikBmp, " ends early: 1000000 of 1228800 bytes; the last screen is cut short"},
+        {{}, "huge.pak", ikLogoPak, "huge.pak.bmp", ikBmp, " has a wrong size field: 2147483647 bytes, where the logo is 393216"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input + " -> " + c.output);

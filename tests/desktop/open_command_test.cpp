@@ -87,6 +87,10 @@ TEST_F(OpenCommandTest, FilesThatEndEarlySaySoInTheStatusBar)
         {"short.pak", test::logoPak(noise(200000, 6)), " ends early: 200000 of 393216 bytes; the rest is black"},
         {"cut.bmp", Bytes(picture.begin(), picture.begin() + 54 + 1000),
          " ends early: 1000 of 393216 bytes; the rest is black"},
+        // The whole logo under a size field the game would allocate 2 GiB for.
+        {"huge.pak", test::pakFile(2147483647u, test::zlibStream(noise(393216, 7))),
+         " has a wrong size field: 2147483647 bytes, where the logo is 393216 (the game allocates what it says); a "
+         "save writes it right"},
     };
     const std::string whole = write("whole.pc", test::fontPc());
     for (const Case& c : cases) {

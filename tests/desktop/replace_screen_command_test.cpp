@@ -128,8 +128,9 @@ TEST_F(ReplaceScreenCommandTest, TheCloseQuestionsSaveWritesTheChangedFileBack)
     EXPECT_EQ(prompts().dialogs[0].filterIndex, imageKindInfo(ikScreenStr).filterIndex);
     EXPECT_EQ(prompts().questions, std::vector<std::string>{"LOAD.STR already exists.\nDo you want to replace it?"});
     EXPECT_TRUE(readFile(pack) == changed);
-    if (kindSupported(ikPng))
+    if (kindSupported(ikPng)) {
         EXPECT_FALSE(exists(path("art/LOGO512.bmp"))) << "written from the last name saved";
+    }
     EXPECT_FALSE(document().modified());
     // The Save-as command still presets from the name it last saved.
     EXPECT_EQ(document().FLastSaveName, lastSaveName);

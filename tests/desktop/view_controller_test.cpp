@@ -115,13 +115,20 @@ TEST_F(ViewControllerTest, AZoomKeepsThePointUnderTheCursorAndTilingOpensOnTheMi
     const ViewAids zoomed = view().aids();
     ViewAids tiled = zoomed;
     tiled.tiled = true;
+    EXPECT_FALSE(view().refitsWindow(before)) << "a zoom keeps the window as it is";
     view().setAids(tiled);
+    // The window fits the copies, as Open fits a picture.
+    EXPECT_TRUE(view().refitsWindow(zoomed));
     // The middle copy's centre in the middle of a 300 x 300 viewport.
     EXPECT_EQ(view().scrollAfter(zoomed, {150, 150}, {200, 190}, {300, 300}, 1.0), (Point{512 + 106, 512 + 106}));
-    // Transparency changes the drawing only: the scroll stays.
+    // Transparency changes the drawing only: the scroll and the window stay.
     const ViewAids plain = view().aids();
     view().setAids(view().aidsFor(ViewAction::Transparency, true));
     EXPECT_EQ(view().scrollAfter(plain, {0, 0}, {0, 0}, {300, 300}, 1.0), std::nullopt);
+    EXPECT_FALSE(view().refitsWindow(plain));
+    const ViewAids tiledNow = view().aids();
+    view().setAids(view().aidsFor(ViewAction::Tiled, false));
+    EXPECT_TRUE(view().refitsWindow(tiledNow)) << "back around the single picture";
 
     // Every Open starts at 100 % in one copy; transparency stays as the user left it.
     open(write("logo.raw", test::logoRaw()));
@@ -203,6 +210,37 @@ TEST(StatusText, ThePathGivesWayFolderFirstThenTheNoteAndTextsAreCutBetweenChara
         EXPECT_EQ(fitted.size() % 2, 1u) << "whole two-byte characters and a three-byte ellipsis";
     }
     EXPECT_EQ(fitEnd(russian, 12, bytes), russian);
+}
+
+// The panels share the bar the same in every front end: the key its text, the view what it needs
+// of what the path's least width leaves, the path the rest; the path gives way only when room is short.
+TEST(StatusText, ThePathKeepsItsRoomAndGivesWayFirstOnlyWhenShort)
+{
+    const TextWidth bytes = [](const std::string& text) { return int(text.size()); };
+    const std::string path = "/games/tomb raider 4/data/UKLOGO.PAK";  // 36
+    const std::string named = std::string(kEllipsis) + "/UKLOGO.PAK";  // 14
+    const std::string view = "logo PAK, 512 x 256";                   // 19
+    const std::string key = "Key: black";                             // 10
+    // A grip of 4, a padding of 2 and a least path width of 20.
+    struct Case {
+        int bar;
+        StatusPanels panels;
+    };
+    const Case cases[] = {
+        // Room to spare: every text whole, the path's panel taking what is left.
+        {200, {200 - 4 - 12 - 21, 21, 12, path, view}},
+        {4 + 12 + 21 + 38, {38, 21, 12, path, view}},
+        // Less: the path's folders give way first, the view stays whole.
+        {4 + 12 + 21 + 30, {30, 21, 12, named, view}},
+        // The path at its least width: then the view gives way too.
+        {4 + 12 + 20 + 10, {20, 10, 12, named, fitEnd(view, 8, bytes)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        EXPECT_EQ(layoutStatusPanels(c.bar, 4, 2, 20, path, "", view, key, bytes), c.panels);
+    }
+    // No key panel, no view text: the path has the whole bar.
+    EXPECT_EQ(layoutStatusPanels(100, 4, 2, 20, path, "", "", "", bytes), (StatusPanels{96, 0, 0, path, ""}));
 }
 
 } // namespace

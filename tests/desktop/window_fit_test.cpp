@@ -87,6 +87,20 @@ TEST(WindowFit, KeepWithinMovesAsLittleAsItTakes)
     EXPECT_EQ(keepWithin(Rect{5, 6, 7, 8}, Rect{}), (Rect{5, 6, 7, 8}));  // no area known
 }
 
+// The help window at 200 % on a 1024-pixel screen: the described 524 rows scale past the screen,
+// so it is as tall as the work area and lies within it; where it fits, it only moves.
+TEST(WindowFit, AWindowTallerThanTheWorkAreaShrinksIntoIt)
+{
+    const Size least{688, 600};
+    const Rect available{0, 0, 1280, 994};  // a 30-pixel panel at the bottom
+    EXPECT_EQ(shrinkWithin(Rect{296, 0, 688, 1048}, available, least), (Rect{296, 0, 688, 994}));
+    EXPECT_EQ(shrinkWithin(Rect{296, -30, 688, 1048}, Rect{0, 30, 1280, 994}, least), (Rect{296, 30, 688, 994}));
+    EXPECT_EQ(shrinkWithin(Rect{900, 500, 688, 800}, available, least), (Rect{592, 194, 688, 800}));
+    // Never below the least size; such a window keeps its caption on the area.
+    EXPECT_EQ(shrinkWithin(Rect{10, 10, 688, 1048}, Rect{0, 0, 1280, 400}, least), (Rect{10, 0, 688, 600}));
+    EXPECT_EQ(shrinkWithin(Rect{5, 6, 7, 8}, Rect{}, least), (Rect{5, 6, 7, 8}));  // no area known
+}
+
 TEST(WindowFit, OnlyPlausibleFramesAreTaken)
 {
     const Margins openbox{1, 20, 1, 5};

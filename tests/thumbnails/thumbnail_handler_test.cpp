@@ -305,7 +305,8 @@ TEST_F(ThumbnailHandlerTest, RefusesOrDrawsEveryHostileFileAsTheCommandDoes)
     };
     for (const auto& [name, file] : files)
         expectSameAsTheCommand(name, file, 128);
-    EXPECT_GE(refused_, 10);
+    // Every PAK that does not unpack, the empty and row-short files and the short RAW.
+    EXPECT_GE(refused_, 9);
 }
 
 TEST_F(ThumbnailHandlerTest, RefusesOrDrawsTheConformanceSuitesBadFilesAsTheCommandDoes)

@@ -169,6 +169,7 @@ protected:
     std::string path(const std::string& name) const { return ::test::utf8(folder_.path() / ::test::fromUtf8(name)); }
     std::string write(const std::string& name, const Bytes& bytes) const
     {
+        std::filesystem::create_directories(::test::fromUtf8(path(name)).parent_path());
         ::test::writeFile(::test::fromUtf8(path(name)), bytes);
         return path(name);
     }

@@ -16,6 +16,7 @@
 #include "desktop/window_fit.h"
 #include "win32/controls.h"
 #include "win32/keys_menus.h"
+#include "win32/prompts.h"
 
 namespace vorlane {
 namespace {
@@ -324,8 +325,40 @@ TEST_F(Win32FrontEnd, TheSystemsBoxesAndSaveDialogShowTheCoresTexts)
     EXPECT_TRUE(std::filesystem::exists(::test::fromUtf8(path("title.pak"))));
     EXPECT_EQ(form->document().FSavePath[ikLogoPak], path("title.pak"));
 
+    // The game's UKLOGO.PAK typed as uklogo, bare under the PAK entry or with its extension: the
+    // question names the file as the folder spells it, and the file keeps that spelling.
+    const std::string game = write("DATA/UKLOGO.PAK", Bytes{'o', 'l', 'd'});
+    for (const char* typedName : {"uklogo", "uklogo.pak"}) {
+        SCOPED_TRACE(typedName);
+        std::wstring asked;
+        answers.push([&, typedName](HWND dialog) {
+            HWND types = GetDlgItem(dialog, cmb1);
+            SendMessageW(types, CB_SETCURSEL, 3, 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+            const std::wstring typed =
+                (::test::fromUtf8(path("DATA")) / ::test::fromUtf8(typedName)).make_preferred().wstring();
+            SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(typed.c_str()));
+            SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(typed.c_str()));
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        answers.push([&](HWND box) {
+            asked = test::ModalAnswers::boxText(box);
+            PostMessageW(box, WM_COMMAND, IDYES, 0);
+        });
+        SendMessageW(form->btnSaveAs, BM_CLICK, 0, 0);
+        loop();
+        EXPECT_EQ(asked.rfind(L"UKLOGO.PAK already exists.", 0), 0u) << win32::narrow(asked.c_str());
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(::test::fromUtf8(path("DATA"))))
+            names.push_back(::test::utf8(entry.path().filename()));
+        EXPECT_EQ(names, std::vector<std::string>{"UKLOGO.PAK"});
+        EXPECT_GT(::test::readFile(::test::fromUtf8(game)).size(), 3u) << "replaced";
+        write("DATA/UKLOGO.PAK", Bytes{'o', 'l', 'd'});
+    }
+
 
     // A failed command: one error box, and the window goes on.
+    const int answeredBefore = answers.answered();
     said.clear();
     answers.push([&](HWND box) {
         said = test::ModalAnswers::boxText(box);
@@ -333,11 +366,11 @@ TEST_F(Win32FrontEnd, TheSystemsBoxesAndSaveDialogShowTheCoresTexts)
     });
     form->openChosenFile(win32::wide(path("gone.pak")));
     loop(200);
-    EXPECT_EQ(answers.answered(), 3);
+    EXPECT_EQ(answers.answered(), answeredBefore + 1);
     EXPECT_NE(said.find(L"gone.pak"), std::wstring::npos);
     form->openChosenFile(win32::wide(write("sky.raw", test::skyRaw())));
     loop(200);
-    EXPECT_EQ(answers.answered(), 3);
+    EXPECT_EQ(answers.answered(), answeredBefore + 1);
     EXPECT_EQ(form->document().WorkingBitmap().Width(), 256);
 }
 
@@ -351,7 +384,7 @@ TEST_F(Win32FrontEnd, TheHelpWindowFirstShowsCentredOverTheMainWindow)
     const Rect helpOuter = win32::visibleOuter(help->Handle());
     EXPECT_EQ(helpOuter.size(), (Size{scaled(344, d), scaled(524, d)}));
     const Point at = centreOver(win32::visibleOuter(form->Handle()), helpOuter.size());
-    EXPECT_EQ(helpOuter, keepWithin(Rect{at.x, at.y, helpOuter.width, helpOuter.height}, win32::primaryWorkArea()));
+    EXPECT_EQ(helpOuter, keepWithin(Rect{at.x, at.y, helpOuter.width, helpOuter.height}, win32::workAreaOf(form->Handle())));
     wchar_t text[64] = {};
     GetWindowTextW(help->MemoHelp, text, 64);
     EXPECT_EQ(std::wstring(text).substr(0, 52), std::wstring(52, L'='));
@@ -369,6 +402,99 @@ TEST_F(Win32FrontEnd, TheHelpWindowFirstShowsCentredOverTheMainWindow)
     loop();
     EXPECT_EQ(win32::visibleOuter(help->Handle()).width, scaled(344, d));
     EXPECT_GE(win32::visibleOuter(help->Handle()).height, scaled(300, d));
+}
+
+// A work area shorter than the described size, scaled, as a 1024-pixel screen is at 200 %: the
+// help window is as tall as the area and lies within it, its memo scrolling.
+TEST_F(Win32FrontEnd, TheHelpWindowStaysWithinAShortWorkArea)
+{
+    RECT saved{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved, 0));
+    const int d = win32::windowDpi(form->Handle());
+    RECT shortArea{saved.left, saved.top, saved.right, saved.top + scaled(524, d) - scaled(60, d)};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &shortArea, 0));
+    SendMessageW(form->SpeedButtonHelp, BM_CLICK, 0, 0);
+    loop();
+    const Rect area = win32::workAreaOf(form->Handle());
+    const Rect helpOuter = win32::visibleOuter(help->Handle());
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved, 0);
+    ASSERT_EQ(area.height, int(shortArea.bottom - shortArea.top)) << "the system kept its own work area";
+    EXPECT_EQ(helpOuter.height, area.height);
+    EXPECT_EQ(helpOuter.width, scaled(344, d));
+    EXPECT_GE(helpOuter.top, area.top);
+    EXPECT_LE(helpOuter.bottom(), area.bottom());
+}
+
+// The system's task dialog shows the core's own button texts, Enter on its default.
+TEST_F(Win32FrontEnd, AChoiceShowsTheCoresButtonsInATaskDialog)
+{
+    test::ModalAnswers answers;
+    std::vector<std::wstring> buttons;
+    answers.push([&](HWND box) {
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t text[64] = {};
+            GetWindowTextW(child, text, 64);
+            wchar_t kind[32] = {};
+            GetClassNameW(child, kind, 32);
+            if (std::wstring(kind) == L"Button" && text[0])
+                buttons.push_back(text);
+        }
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t text[64] = {};
+            GetWindowTextW(child, text, 64);
+            if (std::wstring(text) == L"Don't save")
+                PostMessageW(child, BM_CLICK, 0, 0);
+        }
+    });
+    win32::Win32Prompts system(form->Handle());
+    EXPECT_EQ(system.choose(closeQuestion("Save it?")), int(CloseAnswer::Discard));
+    EXPECT_EQ(answers.answered(), 1);
+    EXPECT_EQ(buttons, (std::vector<std::wstring>{L"Save", L"Don't save", L"Cancel"}));
+}
+
+// The close question's Save writes the changed file back, whatever was saved before, and only
+// then does the window close.
+TEST_F(Win32FrontEnd, TheCloseQuestionsSaveWritesTheChangedFile)
+{
+    open(write("LOGO512.PAK", test::logoPak(test::logoRaw())));
+    prompts.choices.push_back({path("LOGO512.png")});
+    form->commands().saveAs();
+    const std::string pack = write("LOAD.STR", test::screenStr(3));
+    open(pack);
+    prompts.choices.push_back({write("new.bmp", test::bmp24(640, 480, 5))});
+    form->commands().replaceScreen(2);
+    loop();
+    const Bytes changed = test::packedRows(form->document().WorkingBitmap());
+    prompts.clear();
+    prompts.closeAnswer = CloseAnswer::Save;
+    prompts.choices.push_back({test::FakePrompts::kEnter});
+    SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    loop();
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].fileName, pack);
+    EXPECT_TRUE(::test::readFile(::test::fromUtf8(pack)) == changed);
+    EXPECT_FALSE(std::filesystem::exists(::test::fromUtf8(path("LOGO512.bmp"))));
+    EXPECT_FALSE(IsWindow(form->Handle()));
+}
+
+// T fits the window to the tiled copies as Open fits it to a picture, and back.
+TEST_F(Win32FrontEnd, TheTiledViewFitsTheWindowToItsCopies)
+{
+    open(write("sky.raw", test::skyRaw()));
+    const double r = form->ratio();
+    auto logical = [r](const Rect& x) {
+        return Rect{int(std::lround(x.left / r)), int(std::lround(x.top / r)), int(std::lround(x.width / r)),
+                    int(std::lround(x.height / r))};
+    };
+    auto fitted = [&](Size image) {
+        return resizeNRecenter(image, logical(win32::primaryScreen()), logical(win32::primaryWorkArea()),
+                               layout::kMainMinimumOuter, int(std::lround(GetSystemMetrics(SM_CXVSCROLL) / r)));
+    };
+    key(form->SourceBox, 'T');
+    ASSERT_TRUE(form->view().aids().tiled);
+    EXPECT_EQ(logical(win32::visibleOuter(form->Handle())), fitted({768, 768}));
+    key(form->SourceBox, 'T');
+    EXPECT_EQ(logical(win32::visibleOuter(form->Handle())), fitted({256, 256}));
 }
 
 TEST_F(Win32FrontEnd, ClosingWithAChangeNotSavedAsksFirst)
