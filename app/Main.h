@@ -25,12 +25,12 @@
 namespace vorlane {
 
 // File name extensions of the kinds, lower case with the dot; compared ignoring letter case. The
-// registry holds them; these are its rows' own strings.
-inline const char* const ExtBmp = imageKindInfo(ikBmp).extension;
-inline const char* const ExtRaw = imageKindInfo(ikLogoRaw).extension;
-inline const char* const ExtPak = imageKindInfo(ikLogoPak).extension;
-inline const char* const ExtStr = imageKindInfo(ikScreenStr).extension;
-inline const char* const ExtPc = imageKindInfo(ikFontPc).extension;
+// registry's rows hold the same (a test says so).
+inline const char* const ExtBmp = ".bmp";
+inline const char* const ExtRaw = ".raw";
+inline const char* const ExtPak = ".pak";
+inline const char* const ExtStr = ".str";
+inline const char* const ExtPc = ".pc";
 
 class TMainForm : public QWidget, private WindowSink {
     Q_OBJECT

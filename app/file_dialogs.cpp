@@ -49,10 +49,10 @@ PatternCase systemDialogPatternCase()
 #endif
 }
 
-QStringList qtNameFilters(const QString& filter, PatternCase patternCase)
+QStringList qtNameFilters(const FilterList& filter, PatternCase patternCase)
 {
     QStringList filters;
-    for (const FilterEntry& entry : filterEntries(filter.toStdString())) {
+    for (const FilterEntry& entry : filter.entries) {
         QStringList patterns;
         for (const std::string& pattern : entry.patterns)
             patterns << (patternCase == PatternCase::Sensitive ? caseFreePattern(QString::fromStdString(pattern))
@@ -65,7 +65,7 @@ QStringList qtNameFilters(const QString& filter, PatternCase patternCase)
 bool runFileDialog(QWidget* owner, TFileDialog& request)
 {
     const bool saving = request.purpose() == DialogPurpose::Save;
-    const QStringList filters = qtNameFilters(QString::fromStdString(request.Filter), systemDialogPatternCase());
+    const QStringList filters = qtNameFilters(request.Filter, systemDialogPatternCase());
     QFileDialog dialog(owner, QString::fromStdString(request.Title));
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(!saving && (request.Options & ofFileMustExist) ? QFileDialog::ExistingFile

@@ -66,10 +66,10 @@ const TBitmap& pictureOf(const Picture& p)
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     TBitmap image;
     decodeImage(p.kind, bytes, image);
-    TBitmap copy;
     const std::optional<LogoKey> carried = carriedLogoKey(p.kind, p.file);
-    TBitmap& written =
-        keyedForWriting(ikPng, image, carried, logoKeyForWriting(ikPng, carried, std::nullopt, ""), copy);
+    std::optional<TBitmap> copy =
+        keyedForWriting(ikPng, image, carried, logoKeyForWriting(ikPng, carried, std::nullopt, ""));
+    TBitmap& written = copy ? *copy : image;
     TBitmap& kept = cache[p.name];
     kept.Assign(written);
     return kept;

@@ -9,7 +9,8 @@
 #   The desktop core (desktop/) includes only the image layer, itself and the C++ standard
 #   library: no toolkit, no system header. The image layer and vorlane-convert (tools/) never
 #   include the core; the front ends (app/ with Qt, win32/ with the Windows API) never include
-#   each other.
+#   each other. Nothing above the image layer names a kind (an `ik...` value of TImageKind): it
+#   asks the registry and the image layer's rules, which know the kinds.
 cmake_minimum_required(VERSION 3.20)
 
 set(layers system core codecs kinds files)
@@ -142,6 +143,13 @@ foreach(file IN LISTS outside)
     elseif(area STREQUAL "win32" AND inc MATCHES "^app/")
       fault("${file} includes ${inc}; one front end never includes another")
     endif()
+  endforeach()
+  # Kinds are known below: a branch on a kind here would be a rule one front end holds alone.
+  file(STRINGS "${SOURCE_DIR}/${file}" namesKind REGEX "(^|[^A-Za-z0-9_])ik[A-Z][A-Za-z0-9]*")
+  foreach(line IN LISTS namesKind)
+    string(REGEX MATCH "ik[A-Z][A-Za-z0-9]*" kind "${line}")
+    fault("${file} names the kind ${kind}; above the image layer only the registry's facts and rules tell kinds apart")
+    break()
   endforeach()
   if(area STREQUAL "desktop")
     angle_includes_of("${file}" angles)

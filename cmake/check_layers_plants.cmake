@@ -30,7 +30,9 @@ set(plants
   "desktop/commands.cpp|#include \"app/Main.h\"|includes app/Main.h"
   "image/kinds/rules.h|#include \"desktop/layout.h\"|includes desktop/layout.h"
   "tools/vorlane-convert/convert_jobs.h|#include \"desktop/document.h\"|includes desktop/document.h"
-  "app/Main.h|#include \"win32/main_window.h\"|includes win32/main_window.h")
+  "app/Main.h|#include \"win32/main_window.h\"|includes win32/main_window.h"
+  "desktop/commands.cpp|const bool planted = kind == ikFontPc|names the kind ikFontPc"
+  "tools/vorlane-convert/main.cpp|const auto planted = ikBmp|names the kind ikBmp")
 foreach(plant IN LISTS plants)
   string(REPLACE "|" ";" parts "${plant}")
   list(GET parts 0 target)

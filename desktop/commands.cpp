@@ -10,11 +10,12 @@
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
 #include "image/system/platform.h"
-#include "image/kinds/font_mask.h"
 #include "image/kinds/rules.h"
 #include "image/kinds/screens.h"
+#include "image/files/conversion.h"
 #include "image/files/load_save.h"
 #include "image/files/screen_pack.h"
+#include "desktop/kind_dialogs.h"
 
 namespace vorlane {
 
@@ -35,21 +36,6 @@ std::string inQuotes(const std::string& name)
     return "\"" + name + "\"";
 }
 
-// The font a save is about to replace, when there is one that loads.
-std::optional<TBitmap> fontBeingReplaced(const std::string& name)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(pathOf(name), error))
-        return std::nullopt;
-    try {
-        TBitmap font;
-        loadImageFile(ikFontPc, pathOf(name), font);
-        return font;
-    } catch (const Exception&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 DesktopCommands::DesktopCommands(Document& document, ViewController& view, UserPrompts& prompts,
@@ -58,26 +44,19 @@ DesktopCommands::DesktopCommands(Document& document, ViewController& view, UserP
 {
     ScreenSaveDialog.Title = "   --- Save One Screen of the Pack ---";
     // One entry; a name typed without an extension takes BMP, and PNG is chosen by typing .png.
-    std::string shown;
-    std::string patterns;
-    for (TImageKind kind : {ikBmp, ikPng})
-        if (kindSupported(kind)) {
-            shown += (shown.empty() ? "" : ", ") + std::string(imageKindInfo(kind).filterPattern);
-            patterns += (patterns.empty() ? "" : ";") + std::string(imageKindInfo(kind).filterPattern);
-        }
-    ScreenSaveDialog.Filter = "Screen as BMP or PNG (" + shown + ")|" + patterns;
+    ScreenSaveDialog.Filter = pictureFilter("Screen as BMP or PNG");
     ScreenSaveDialog.DefaultExt = "BMP";
 
     ScreenPictureDialog.Title = "   --- Replace One Screen of the Pack ---";
     // Any kind the window opens: the picture's size, not its kind, decides.
-    ScreenPictureDialog.Filter = filterString();
+    ScreenPictureDialog.Filter = imageFilter();
     ScreenPictureDialog.Options = ofFileMustExist;
 }
 
 void DesktopCommands::FormCreate()
 {
     OpenDialog.Title = "   --- Load Tomb Raider Special Image Files ---";
-    OpenDialog.Filter = filterString();
+    OpenDialog.Filter = imageFilter();
     OpenDialog.DefaultExt = "BMP";
     OpenDialog.Options = ofFileMustExist;
     SaveDialog.Title = "   --- Save Tomb Raider Special Image Files ---";
@@ -104,7 +83,7 @@ bool DesktopCommands::guarded(Step&& step)
     return false;
 }
 
-ProgressCallback DesktopCommands::gauge(const KindCommand& steps)
+ProgressCallback DesktopCommands::gauge(const GaugeSteps& steps)
 {
     return [this, stages = steps.stages](CodecStep step) {
         for (const GaugeStage& stage : stages)
@@ -119,7 +98,7 @@ void DesktopCommands::open()
         OpenDialog.FileName = document_.FCurrentFile;
         // ".raw" presets the logo entry: the name alone cannot tell logo from sky.
         if (const std::optional<TImageKind> kind = kindFromExtension(extensionOf(document_.FCurrentFile)))
-            OpenDialog.FilterIndex = imageKindInfo(*kind).filterIndex;
+            OpenDialog.FilterIndex = filterIndexOf(*kind);
         if (OpenDialog.Execute(prompts_)) {
             openChosen(OpenDialog.FileName);
             return;
@@ -145,33 +124,23 @@ void DesktopCommands::openChosen(const std::string& name)
     document_.loadShortfall.reset();
     // As the dialog holds it after a choice, so the Save command presets from it.
     OpenDialog.FileName = name;
-    std::uint64_t length = 0;
-    const KindChoice choice = kindForOpening(name, [&] {
-        // The probe only asks the file system, so read-only and shared files open too.
-        return length = probeFileSize(pathOf(name));
-    });
-    if (choice.raw && !choice.kind) {
-        // A refused file ends the command without touching the status bar or the window.
-        prompts_.inform("Cannot open " + inQuotes(name) + ".\nError opening the RAW file: wrong size. " +
-                        rawLengthReason(length));
+    // The probe only asks the file system, so read-only and shared files open too. A refused file
+    // ends the command without touching the status bar or the window, so the status bar never
+    // names a file whose picture is not the one shown.
+    const OpenDecision decided = decideOpen(pathOf(name));
+    if (!decided.kind) {
+        prompts_.inform("Cannot open " + inQuotes(name) + ".\n" + decided.reason);
         return;
     }
-    if (!choice.kind) {
-        // A name of no kind is refused the same way, so the status bar never names a file whose
-        // picture is not the one shown.
-        prompts_.inform("Cannot open " + inQuotes(name) + ".\nVorlane cannot open this kind of file. It opens " +
-                        writableExtensions() + " files.");
-        return;
-    }
-    document_.FLoadPath[*choice.kind] = name;
-    runLoader(*choice.kind);
+    document_.FLoadPath[*decided.kind] = name;
+    runLoader(*decided.kind);
     window_.statusChanged();
     window_.fitWindow();
 }
 
 void DesktopCommands::runLoader(TImageKind kind)
 {
-    const KindCommand& load = imageKindInfo(kind).load;
+    const GaugeSteps& load = loaderSteps(kind);
     window_.refresh();
     window_.progress(load.startPercent);
     // The file is read and decoded before the picture is touched, so a file that cannot be opened,
@@ -219,7 +188,7 @@ bool DesktopCommands::saveChanged()
         const std::optional<ShownFile>& shown = document_.shownFile();
         // The file the change was made to, in its own kind, so Enter writes it back.
         SaveDialog.FileName = shown ? shown->name : document_.FCurrentFile;
-        SaveDialog.FilterIndex = shown ? imageKindInfo(shown->kind).filterIndex : 1;
+        SaveDialog.FilterIndex = shown ? filterIndexOf(shown->kind) : 1;
         if (!SaveDialog.Execute(prompts_))
             return;
         // The Save-as command's preset stays its own.
@@ -230,32 +199,38 @@ bool DesktopCommands::saveChanged()
 
 bool DesktopCommands::saveChosen(const std::string& target, int filterIndex, SaveNamePreset preset)
 {
-    const TBitmap& image = document_.WorkingBitmap();
-    // The dialog has given a bare name the extension of the entry chosen in it. The RAW entry the
-    // user chose, when one was, says which RAW kind to write.
-    const KindChoice choice =
-        kindForSavingUnder(filterIndex, target, lastOpenedLength(), image.Width(), image.Height());
-    if (!choice.kind) {
-        if (choice.raw)
-            prompts_.inform("Cannot save " + inQuotes(target) + ".\nError saving the RAW file: wrong size. " +
-                            rawSaveReason(image.Width(), image.Height()));
-        else
-            // A save that writes nothing must not look like one that worked.
-            prompts_.inform("Nothing was saved: Vorlane cannot tell which kind of file " + inQuotes(target) +
-                            " is. Give the name one of the extensions it writes: " + writableExtensions() + ".");
-        return false;
-    }
+    TBitmap& image = document_.WorkingBitmap();
+    SaveSource source{&image, document_.shownFile() ? document_.shownFile()->kind : TImageKind{},
+                      document_.logoKey(), &document_.keySource(), document_.keySourceKey(), lastOpenedLength()};
+    // The dialog has given a bare name the extension of the entry chosen in it; the entry, when it is
+    // one of the RAW kinds, says which RAW kind to write.
+    SaveTarget to{.path = pathOf(target), .chosen = kindAtFilterIndex(filterIndex), .key = document_.chosenKey(),
+                  .offerReplacedMask = true};
+    SavePlan plan(source, std::move(to));
     // Refused before anything is converted or written.
-    if (const std::optional<std::string> mismatch = sizeMismatch(*choice.kind, image)) {
-        prompts_.inform("Cannot save " + inQuotes(target) + ".\n" + *mismatch);
+    switch (plan.refusal()) {
+    case SaveRefusal::None: break;
+    case SaveRefusal::RawSize:
+        prompts_.inform("Cannot save " + inQuotes(target) + ".\nError saving the RAW file: wrong size. " +
+                        rawSaveReason(image.Width(), image.Height()));
+        return false;
+    case SaveRefusal::UnknownKind:
+        // A save that writes nothing must not look like one that worked.
+        prompts_.inform("Nothing was saved: Vorlane cannot tell which kind of file " + inQuotes(target) +
+                        " is. Give the name one of the extensions it writes: " + writableExtensions() + ".");
+        return false;
+    case SaveRefusal::Size:
+    case SaveRefusal::Unsupported:
+        prompts_.inform("Cannot save " + inQuotes(target) + ".\n" + plan.refusalReason());
         return false;
     }
+    const TImageKind kind = *plan.kind();
     // The preset for the next run has the kind's own lower-case extension; the file written is
     // the one the user named and confirmed, whatever the letter case of its extension.
     if (preset == SaveNamePreset::Update)
-        document_.FLastSaveName = replaceExtension(target, imageKindInfo(*choice.kind).extension);
-    document_.FSavePath[*choice.kind] = target;
-    return runWriter(*choice.kind);
+        document_.FLastSaveName = replaceExtension(target, imageKindInfo(kind).extension);
+    document_.FSavePath[kind] = target;
+    return runWriter(plan, target);
 }
 
 std::optional<std::uint64_t> DesktopCommands::lastOpenedLength() const
@@ -270,72 +245,24 @@ std::optional<std::uint64_t> DesktopCommands::lastOpenedLength() const
     }
 }
 
-bool DesktopCommands::runWriter(TImageKind kind)
+bool DesktopCommands::runWriter(SavePlan& plan, const std::string& target)
 {
-    const ImageKindInfo& info = imageKindInfo(kind);
-    const KindCommand& save = info.save;
-    const std::string& target = document_.FSavePath[kind];
+    const TImageKind kind = *plan.kind();
+    const GaugeSteps& save = writerSteps(kind);
     window_.refresh();
     window_.progress(save.startPercent);
-    TBitmap& shown = document_.WorkingBitmap();
-    if (kind == ikFontPc) {
-        writeFont(target, save);
-        return true;
-    }
-    const LogoKey key = logoKeyForWriting(kind, document_.logoKey(), document_.chosenKey(), target);
-    // Whatever refuses the save (the size, a target that cannot be written) does so here, before
-    // the picture is touched.
-    ImageFileWriter writer(kind, pathOf(target), shown);
-    if (usesLogoKey(kind)) {
-        // Every logo is made from the picture as opened, under its own key, so a row of saves
-        // gives each file what saving the opened picture alone would.
-        TBitmap logo;
-        logo.Assign(document_.keySource());
-        TBitmap unused;
-        keyedForWriting(kind, logo, document_.keySourceKey(), key, unused);
-        writer.write(logo, gauge(save));
-        // The picture shown is now that logo.
-        document_.showLogo(std::move(logo), key);
-    } else if (kind == ikPng && key != LogoKey::None) {
-        // A logo written as PNG shows its key as transparency, from a copy.
-        TBitmap copy;
-        writer.write(keyedForWriting(kind, shown, document_.logoKey(), key, copy), gauge(save));
-    } else {
-        // Converts the picture to the kind's depth, which stays.
-        writer.write(shown, gauge(save));
-    }
-    savedAs(kind, target, key);
+    // Whatever refuses the target does so now, before the user is asked or the picture touched.
+    plan.reserve();
+    if (const std::optional<SaveQuestion>& question = plan.question())
+        plan.answer(prompts_.ask(question->text, question->defaultYes ? Answer::Yes : Answer::No) == Answer::Yes);
+    plan.write(gauge(save));
+    // A logo is made from the picture as opened; the picture shown is now that logo.
+    if (std::optional<TBitmap> logo = plan.takeMadeLogo())
+        document_.showLogo(std::move(*logo), plan.key());
+    savedAs(kind, target, plan.key());
+    for (const std::string& note : plan.notes())
+        prompts_.inform(note);
     return true;
-}
-
-void DesktopCommands::writeFont(const std::string& target, const KindCommand& steps)
-{
-    TBitmap& shown = document_.WorkingBitmap();
-    const std::optional<ShownFile>& from = document_.shownFile();
-    // A picture without alpha that means something gets the font's mask from its colours, which
-    // loses every opaque black pixel; the font being replaced can lend its mask instead.
-    const bool maskFromColours = fontMaskFromColours(from ? from->kind : ikBmp, shown);
-    ImageFileWriter writer(ikFontPc, pathOf(target), shown);
-    bool asked = false;
-    if (maskFromColours) {
-        bool keep = false;
-        if (std::optional<TBitmap> old = fontBeingReplaced(target)) {
-            asked = true;
-            keep = prompts_.ask(inQuotes(target) + " is about to be replaced. The picture has no alpha, so the new "
-                                "font's mask would be made from its colours: every black pixel, black outlines "
-                                "included, would be transparent in the game, and every other pixel drawn.\n\n"
-                                "Keep the mask of the font being replaced?",
-                                Answer::Yes) == Answer::Yes;
-            if (keep)
-                transplantAlpha(*old, shown);
-        }
-        if (!keep)
-            setMaskFromColours(shown);
-    }
-    writer.write(shown, gauge(steps));
-    savedAs(ikFontPc, target, LogoKey::None);
-    if (maskFromColours && !asked)
-        prompts_.inform(maskFromColoursNote(target));
 }
 
 void DesktopCommands::savedAs(TImageKind kind, const std::string& path, LogoKey key)
@@ -370,12 +297,12 @@ void DesktopCommands::saveScreen(int index)
             return;
         const std::string target = ScreenSaveDialog.FileName;
         const std::optional<TImageKind> kind = kindFromExtension(extensionOf(target));
-        if (!kind || (*kind != ikBmp && *kind != ikPng) || !kindSupported(*kind)) {
+        if (!kind || !isPictureKind(*kind)) {
             prompts_.inform("Nothing was saved: a screen is saved on its own as a BMP or PNG file. Give " +
                             inQuotes(target) + " the extension .bmp or .png.");
             return;
         }
-        const KindCommand& save = imageKindInfo(*kind).save;
+        const GaugeSteps& save = writerSteps(*kind);
         window_.refresh();
         window_.progress(save.startPercent);
         TBitmap screen = screenOf(strip, index);
@@ -394,21 +321,16 @@ void DesktopCommands::replaceScreen(int index)
             return;
         const std::string source = ScreenPictureDialog.FileName;
         const std::string packName = document_.FCurrentFile.empty() ? "the pack" : document_.FCurrentFile;
-        std::uint64_t length = 0;
-        const KindChoice choice =
-            kindForOpening(source, [&] { return length = probeFileSize(pathOf(source)); });
-        if (!choice.kind) {
-            const std::string why = choice.raw ? rawLengthReason(length)
-                                               : "Vorlane cannot open this kind of file. It opens " +
-                                                     writableExtensions() + " files.";
+        const OpenDecision decided = decideOpen(pathOf(source));
+        if (!decided.kind) {
             prompts_.inform("Screen " + std::to_string(index + 1) + " of " + inQuotes(packName) +
-                            " stays as it was: cannot open " + inQuotes(source) + ".\n" + why);
+                            " stays as it was: cannot open " + inQuotes(source) + ".\n" + decided.reason);
             return;
         }
         // Read whole before the strip is touched; a picture that fails to load or has the wrong
         // size leaves every screen as it was.
         TBitmap picture;
-        loadImageFile(*choice.kind, pathOf(source), picture);
+        loadImageFile(*decided.kind, pathOf(source), picture);
         replaceStripScreen(strip, index + 1, picture, packName, source);
         document_.edited("screen " + std::to_string(index + 1) + " replaced from " + inQuotes(source));
         window_.pictureChanged(PictureChange::Edited);

@@ -11,8 +11,10 @@
 
 #include "image/kinds/logo_key.h"
 #include "image/kinds/registry.h"
+#include "image/files/conversion.h"
 #include "desktop/document.h"
 #include "desktop/file_dialogs.h"
+#include "desktop/kind_dialogs.h"
 #include "desktop/prompts.h"
 #include "desktop/view_controller.h"
 
@@ -68,10 +70,9 @@ private:
 
     void openChosen(const std::string& name);
     void runLoader(TImageKind kind);
-    bool runWriter(TImageKind kind);
-    void writeFont(const std::string& target, const KindCommand& steps);
+    bool runWriter(SavePlan& plan, const std::string& target);
     std::optional<std::uint64_t> lastOpenedLength() const;
-    ProgressCallback gauge(const KindCommand& steps);
+    ProgressCallback gauge(const GaugeSteps& steps);
     void savedAs(TImageKind kind, const std::string& path, LogoKey key);
 
     Document& document_;

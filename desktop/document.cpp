@@ -19,7 +19,7 @@ const std::array<KeyMenuEntry, 4>& keyMenuEntries()
 
 bool Document::gameAlpha() const
 {
-    return shownFile_ && shownFile_->kind == ikFontPc;
+    return shownFile_ && imageKindInfo(shownFile_->kind).masked;
 }
 
 bool Document::alphaMeans() const
@@ -76,8 +76,7 @@ KeyPanel Document::keyPanel() const
 {
     KeyPanel panel;
     // Only a picture of the logo's size can be saved as a logo, so only then is the key worth showing.
-    const ImageKindInfo& logo = imageKindInfo(ikLogoPak);
-    panel.visible = FLogoKey || (picture_.Width() == logo.width && picture_.Height() == logo.height);
+    panel.visible = FLogoKey || isLogoSize(picture_.Width(), picture_.Height());
     panel.checked = chosenKey_;
     if (FLogoKey) {
         panel.text = std::string("Key: ") + logoKeyName(*FLogoKey);
@@ -153,8 +152,7 @@ void Document::chooseKey(std::optional<LogoKey> key)
         // The picture shown is a logo a save made: it becomes the logo the chosen key makes.
         TBitmap logo;
         logo.Assign(*source_);
-        TBitmap unused;
-        keyedForWriting(ikLogoPak, logo, sourceKey_, *key, unused);
+        keyAsLogo(logo, sourceKey_, *key);
         logo.SetBitDepth(bd24Bit);
         picture_.Assign(std::move(logo));
         forgetWorkedOut();

@@ -17,7 +17,7 @@ namespace vorlane {
 
 // The file the picture shown was last read from or written to, and what reading it learnt.
 struct ShownFile {
-    TImageKind kind = ikBmp;
+    TImageKind kind{};
     std::string name;   // as the user gave it, UTF-8
     LoadedFile file;
     std::string facts;  // "logo PAK, 512 x 256, 24-bit, 2126 bytes"

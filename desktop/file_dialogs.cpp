@@ -12,27 +12,6 @@ namespace vorlane {
 
 namespace {
 
-std::vector<std::string> split(std::string_view text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(separator, start);
-        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
-std::string trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 // Where a name's own part begins: after its last path separator or drive colon.
 std::size_t nameStart(std::string_view name)
 {
@@ -87,23 +66,20 @@ bool TFileDialog::Execute(UserPrompts& prompts)
     }
 }
 
-std::vector<FilterEntry> filterEntries(std::string_view filter)
+std::string FilterList::text() const
 {
-    const std::vector<std::string> parts = split(filter, '|');
-    std::vector<FilterEntry> entries;
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-        FilterEntry entry{parts[i], {}};
-        for (const std::string& pattern : split(parts[i + 1], ';'))
-            if (std::string p = trimmed(pattern); !p.empty())
-                entry.patterns.push_back(p);
-        entries.push_back(entry);
+    std::string text;
+    for (const FilterEntry& entry : entries) {
+        text += (text.empty() ? "" : "|") + entry.description + "|";
+        for (std::size_t i = 0; i < entry.patterns.size(); ++i)
+            text += (i == 0 ? "" : ";") + entry.patterns[i];
     }
-    return entries;
+    return text;
 }
 
-std::string extensionForEntry(std::string_view filter, int filterIndex, std::string_view defaultExt)
+std::string extensionForEntry(const FilterList& filter, int filterIndex, std::string_view defaultExt)
 {
-    const std::vector<FilterEntry> entries = filterEntries(filter);
+    const std::vector<FilterEntry>& entries = filter.entries;
     if (filterIndex >= 1 && std::size_t(filterIndex) <= entries.size()) {
         const std::vector<std::string>& patterns = entries[std::size_t(filterIndex) - 1].patterns;
         if (patterns.size() == 1 && patterns[0].starts_with("*.") &&
@@ -141,7 +117,7 @@ std::string sameNameButForCase(const std::string& fileName, const std::vector<st
     return first;
 }
 
-std::string meantSaveName(const std::string& typed, std::string_view filter, int filterIndex,
+std::string meantSaveName(const std::string& typed, const FilterList& filter, int filterIndex,
                           std::string_view defaultExt)
 {
     std::error_code error;
@@ -164,7 +140,7 @@ std::string meantSaveName(const std::string& typed, std::string_view filter, int
     return existing.empty() ? named : folder + existing;
 }
 
-SettledSaveName settleSaveName(UserPrompts& prompts, const std::string& chosen, std::string_view filter,
+SettledSaveName settleSaveName(UserPrompts& prompts, const std::string& chosen, const FilterList& filter,
                                int filterIndex, std::string_view defaultExt, bool askBeforeReplacing)
 {
     const std::string meant = meantSaveName(chosen, filter, filterIndex, defaultExt);

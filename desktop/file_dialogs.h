@@ -20,12 +20,27 @@ enum TOpenOption : unsigned {
 
 enum class DialogPurpose { Open, Save };
 
+// One entry of a filter list: what the dialog shows and the patterns it matches.
+struct FilterEntry {
+    std::string description;
+    std::vector<std::string> patterns;  // "*.BMP"
+    bool operator==(const FilterEntry&) const = default;
+};
+
+// A dialog's filter list, as data: front ends show its entries, and `text()` is the one place that
+// writes it as the filter string ("Description|*.A;*.B|Description|*.C").
+struct FilterList {
+    std::vector<FilterEntry> entries;
+    std::string text() const;
+    bool operator==(const FilterList&) const = default;
+};
+
 class TFileDialog {
 public:
     explicit TFileDialog(DialogPurpose purpose);
 
     std::string Title;
-    std::string Filter;      // "Description|*.A;*.B|Description|*.C"
+    FilterList Filter;
     std::string DefaultExt;  // appended, after a dot, to a name typed without an extension
     unsigned Options;
     std::string FileName;    // UTF-8
@@ -53,18 +68,11 @@ public:
     TSaveDialog() : TFileDialog(DialogPurpose::Save) {}
 };
 
-// One entry of a filter list: what the dialog shows and the patterns it matches.
-struct FilterEntry {
-    std::string description;
-    std::vector<std::string> patterns;  // "*.BMP"
-    bool operator==(const FilterEntry&) const = default;
-};
-std::vector<FilterEntry> filterEntries(std::string_view filter);
 
 // The extension, with its dot and in lower case, that a name typed without one takes under entry
 // `filterIndex` of `filter`: the entry's own when it has one pattern of the form "*.EXT", else
 // (the combined entry, an index of no entry) the default extension; empty when there is none.
-std::string extensionForEntry(std::string_view filter, int filterIndex, std::string_view defaultExt);
+std::string extensionForEntry(const FilterList& filter, int filterIndex, std::string_view defaultExt);
 
 // The file in a folder of `namesInFolder` that `fileName` names but for letter case, when no file
 // has exactly that name: one that differs only in its extension's case first, then the first in
@@ -77,7 +85,7 @@ std::string sameNameButForCase(const std::string& fileName, const std::vector<st
 // existing file is meant. A name typed with its extension that the file system takes for an
 // existing file of other letter case (Windows: uklogo.pak for UKLOGO.PAK) is that file, with the
 // spelling the folder lists, on every system. A folder stays as typed.
-std::string meantSaveName(const std::string& typed, std::string_view filter, int filterIndex,
+std::string meantSaveName(const std::string& typed, const FilterList& filter, int filterIndex,
                           std::string_view defaultExt);
 
 // What a name confirmed in a save dialog comes to once the user has answered its questions.
@@ -92,7 +100,7 @@ struct SettledSaveName {
 // do); where the folder tells letter case apart and holds a file that only case tells from the
 // name typed with its extension (the game may read either), the question whether to replace that
 // file (the default) or write the typed name beside it.
-SettledSaveName settleSaveName(UserPrompts& prompts, const std::string& chosen, std::string_view filter,
+SettledSaveName settleSaveName(UserPrompts& prompts, const std::string& chosen, const FilterList& filter,
                                int filterIndex, std::string_view defaultExt, bool askBeforeReplacing);
 
 // The question asked before the file `name` (a full name) is replaced.

@@ -136,7 +136,7 @@ std::int64_t middleCopyScroll(const ViewAxis& tiled, std::int64_t viewport)
 
 std::optional<ScreenPlace> screenAt(int row, int height)
 {
-    const int screen = imageKindInfo(ikScreenStr).heightStep;
+    const int screen = kScreenHeight;
     if (row < 0 || row >= height || screen <= 0 || height % screen != 0)
         return std::nullopt;
     return ScreenPlace{row / screen + 1, height / screen};
@@ -160,7 +160,7 @@ std::int64_t screenStepScroll(const ViewAxis& vertical, std::int64_t top, Screen
     const std::optional<ScreenPlace> place = screenAtTop(vertical, top);
     if (!place)
         return top;
-    const int screen = imageKindInfo(ikScreenStr).heightStep;
+    const int screen = kScreenHeight;
     // Screens counted from 0 across all copies.
     const int tile = vertical.tileAt(std::max<std::int64_t>(top, 0)).value_or(0);
     const int at = tile * place->count + place->number - 1;
@@ -232,15 +232,6 @@ std::string fileFacts(TImageKind kind, const TBitmap& image, std::uint64_t fileL
     return text;
 }
 
-bool inLogoRing(int x, int y)
-{
-    // Each half of the logo is a square texture as high as the logo.
-    const int half = imageKindInfo(ikLogoPak).height;
-    const int hx = x % half;
-    const int hy = y % half;
-    return hx == 0 || hx == half - 1 || hy == 0 || hy == half - 1;
-}
-
 ShowRules showRules(const ViewAids& aids, int width, int height, std::optional<LogoKey> logoKey, bool alphaMeans,
                     bool gameAlpha)
 {
@@ -250,8 +241,7 @@ ShowRules showRules(const ViewAids& aids, int width, int height, std::optional<L
     rules.mask = aids.mask && alphaMeans;
     if (!aids.transparency)
         return rules;
-    const ImageKindInfo& logo = imageKindInfo(ikLogoPak);
-    if (logoKey && width == logo.width && height == logo.height) {
+    if (logoKey && isLogoSize(width, height)) {
         rules.ring = true;
         if (*logoKey != LogoKey::None) {
             rules.hidden = HiddenBy::LogoKey;

@@ -100,10 +100,6 @@ std::optional<std::string> pixelReadout(const TBitmap& image, int x, int y);
 // What the file is: "screen STR, 640 × 10080, 15-bit, 12902400 bytes, 21 screens".
 std::string fileFacts(TImageKind kind, const TBitmap& image, std::uint64_t fileLength);
 
-// The logo's ring that the game never shows: the game draws each 256 x 256 half of a logo from
-// 1/256 to 255/256 of its texture, so rows 0 and 255 and columns 0, 255, 256 and 511 stay out.
-bool inLogoRing(int x, int y);
-
 // What game transparency hides: the logo's key colour, or pixels whose alpha is 0.
 enum class HiddenBy { Nothing, LogoKey, Alpha };
 

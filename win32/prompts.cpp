@@ -15,10 +15,10 @@ namespace vorlane::win32 {
 namespace {
 
 // The filter list as the system's dialogs take it: entries and patterns each ended by a null.
-std::wstring systemFilter(const std::string& filter)
+std::wstring systemFilter(const FilterList& filter)
 {
     std::wstring list;
-    for (const FilterEntry& entry : filterEntries(filter)) {
+    for (const FilterEntry& entry : filter.entries) {
         list += wide(entry.description);
         list += L'\0';
         std::string patterns;

@@ -60,8 +60,10 @@ TBitmap drawThumbnail(TImageKind kind, std::vector<std::uint8_t> head, std::uint
     // A logo shows what the game leaves out as a PNG of it does.
     TBitmap keyed;
     TBitmap* shown = &image;
-    if (const std::optional<LogoKey> key = carriedLogoKey(kind, name))
-        shown = &keyedForWriting(ikPng, image, key, *key, keyed);
+    if (const std::optional<LogoKey> key = carriedLogoKey(kind, name)) {
+        logoWithKeyAlpha(image, *key, keyed);
+        shown = &keyed;
+    }
     const AlphaUse alpha = alphaOf(imageKindInfo(kind), *shown);
     return downscaled(*shown, fittedSize(shown->Width(), shown->Height(), side), alpha);
 }
@@ -74,6 +76,17 @@ TBitmap thumbnailOfFile(TImageKind kind, const std::filesystem::path& path, int 
     return inStep(FileStep::Decoding, kind, path, [&] {
         return drawThumbnail(kind, std::move(prefix.bytes), prefix.length, displayName(path), side);
     });
+}
+
+const ImageKindInfo& thumbnailFileKind()
+{
+    return imageKindInfo(ikPng);
+}
+
+std::vector<std::uint8_t> thumbnailFileBytes(TBitmap& thumbnail, const std::filesystem::path& path)
+{
+    const TImageKind kind = thumbnailFileKind().kind;
+    return inStep(FileStep::Encoding, kind, path, [&] { return encodeImage(kind, thumbnail); });
 }
 
 } // namespace vorlane

@@ -36,4 +36,9 @@ TBitmap drawThumbnail(TImageKind kind, std::vector<std::uint8_t> head, std::uint
 // Every failure names the file and the step that failed, as loading it would.
 TBitmap thumbnailOfFile(TImageKind kind, const std::filesystem::path& path, int side);
 
+// The kind a thumbnail's file is (PNG, which file managers read), and the bytes of that file for a
+// drawn thumbnail; fails as encoding fails, naming `path`.
+const ImageKindInfo& thumbnailFileKind();
+std::vector<std::uint8_t> thumbnailFileBytes(TBitmap& thumbnail, const std::filesystem::path& path);
+
 } // namespace vorlane

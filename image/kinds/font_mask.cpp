@@ -7,7 +7,7 @@
 
 namespace vorlane {
 
-void transplantAlpha(TBitmap& font, TBitmap& image)
+void transplantAlpha(const TBitmap& font, TBitmap& image)
 {
     const ImageKindInfo& info = imageKindInfo(ikFontPc);
     if (std::optional<std::string> mismatch = sizeMismatch(ikFontPc, image.Width(), image.Height()))
@@ -17,7 +17,7 @@ void transplantAlpha(TBitmap& font, TBitmap& image)
     image.SetBitDepth(bd32Bit);
     for (int r = 0; r < image.Height(); ++r) {
         std::uint8_t* to = image.ScanRow(r);
-        const std::uint8_t* from = font.ScanRow(r);
+        const std::uint8_t* from = font.Pixels() + std::size_t(r) * font.Stride();
         for (int x = 0; x < image.Width(); ++x)
             to[4 * x + 3] = from[4 * x + 3];
     }
@@ -25,7 +25,7 @@ void transplantAlpha(TBitmap& font, TBitmap& image)
 
 bool fontMaskFromColours(TImageKind source, const TBitmap& image)
 {
-    return source != ikFontPc && !image.Empty() && !hasMeaningfulAlpha(image);
+    return !imageKindInfo(source).masked && !image.Empty() && !hasMeaningfulAlpha(image);
 }
 
 void setMaskFromColours(TBitmap& image)

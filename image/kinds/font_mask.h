@@ -13,7 +13,7 @@ namespace vorlane {
 // `image` to 32 bits and takes each pixel's fourth byte from `font` instead of rebuilding it from
 // the colours. Both must be the font's 256 x 256; fails with EInvalidGraphic otherwise, leaving
 // `image` as it was.
-void transplantAlpha(TBitmap& font, TBitmap& image);
+void transplantAlpha(const TBitmap& font, TBitmap& image);
 
 // Whether a picture read from a file of `source` kind gets its mask from its colours when it is
 // written as a font: it has no alpha that means something (none, or 0 or 255 everywhere, which a

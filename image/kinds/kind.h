@@ -57,22 +57,6 @@ enum class FileLayout {
 
 struct ImageKindInfo;
 
-// A value the desktop's gauge shows once a load or save has passed a step.
-struct GaugeStage {
-    CodecStep step = CodecStep::FileRead;
-    int percent = 0;  // 0: no stage
-};
-
-// How the desktop program runs a kind's loader or writer, under the name its main window gives it:
-// the gauge's value as it starts (after the window's repaint), then at each step passed, in order;
-// 100 comes when it ends. A loader may repaint the image at once, before the window's next paint.
-struct KindCommand {
-    const char* name;                  // "LoadLogoPak", "SaveLogoPak"
-    int startPercent;
-    std::array<GaugeStage, 3> stages;  // unused entries have percent 0
-    bool repaintImage = false;
-};
-
 // Fills `bitmap` from the file's bytes (as much of the file as the kind's FileUse reads), taking
 // them over where they can become the pixels. Fails before touching the bitmap. Says how much of
 // the image the file held when that falls short of what the kind needs.
@@ -87,31 +71,30 @@ using EncodeFn = std::vector<std::uint8_t> (*)(const ImageKindInfo& info, TBitma
 using DescribeFn = std::string (*)(std::span<const std::uint8_t> file, std::uint64_t fileLength,
                                    const TBitmap& image);
 
+// A kind's codec facts: one row of the registry, written with designated initialisers, so a row
+// names only what its kind has.
 struct ImageKindInfo {
-    TImageKind kind;
-    const char* extension;       // lower case, with the dot
-    int filterIndex;             // 1-based index of the kind's entry in the dialogs' filter list
-    const char* filterEntry;     // the entry's description
-    const char* filterPattern;   // the entry's pattern
-    const char* name;            // short name for the command line ("logo-raw")
-    const char* title;           // name for messages ("logo RAW")
-    int width;                   // 0: taken from the file
-    int height;                  // 0: taken from the file
-    int heightStep;              // height 0 with a width: the height must be a multiple of this
-    TBitDepth depth;             // depth of the decoded image (bdDevice: as the file says)
-    int bytesPerPixel;           // bytes of one pixel in the file (0: as the file says)
-    std::uint32_t payloadBytes;  // fixed payload length (0: none)
-    FileUse use;
-    std::uint64_t maxFileBytes;
-    FileLayout layout;
-    DecodeFn decode;
-    EncodeFn encode;
-    DescribeFn describe;         // null: nothing beyond the image's own facts
-    bool (*supported)();         // null: always; else whether this build has what the kind needs
-    bool mayBeMissing;           // a build may lack the kind (`supported` then says); such kinds come last
-    bool usesLogoKey;            // the game leaves one colour out of it, the logo key (logo_key.h)
-    KindCommand load;            // the desktop's loader
-    KindCommand save;            // the desktop's writer
+    TImageKind kind = ikBmp;
+    const char* extension = "";         // lower case, with the dot
+    const char* name = "";              // short name for the command line ("logo-raw")
+    const char* title = "";             // name for messages ("logo RAW")
+    const char* description = "";       // what the kind is, as the file dialogs list it
+    int width = 0;                      // 0: taken from the file
+    int height = 0;                     // 0: taken from the file
+    int heightStep = 0;                 // height 0 with a width: the height must be a multiple of this
+    TBitDepth depth = bdDevice;         // depth of the decoded image (bdDevice: as the file says)
+    int bytesPerPixel = 0;              // bytes of one pixel in the file (0: as the file says)
+    std::uint32_t payloadBytes = 0;     // fixed payload length (0: none)
+    FileUse use = FileUse::Whole;
+    std::uint64_t maxFileBytes = 0;
+    FileLayout layout = FileLayout::Encoded;
+    DecodeFn decode = nullptr;
+    EncodeFn encode = nullptr;
+    DescribeFn describe = nullptr;      // null: nothing beyond the image's own facts
+    bool (*supported)() = nullptr;      // null: every build; else whether this build has what it needs
+    bool keyed = false;                 // the game leaves one colour out of it, the logo key (logo_key.h)
+    bool keyAsTransparency = false;     // a logo written as it shows its key as transparency (PNG)
+    bool masked = false;                // its pixels' fourth byte is the game's mask, whatever its values (the font)
 };
 
 inline constexpr std::uint32_t kLogoPayloadBytes = 512 * 256 * 3;  // 393216

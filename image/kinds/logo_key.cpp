@@ -82,7 +82,9 @@ void keyIntoLogo(const TBitmap& quads, LogoKey key, TBitmap& logo)
     logo.Assign(width, height, plainFormat(24), std::move(pixels));
 }
 
-// The logo as 32-bit pixels whose alpha shows the key.
+
+} // namespace
+
 void logoWithKeyAlpha(const TBitmap& image, LogoKey key, TBitmap& shown)
 {
     TBitmap converted;
@@ -114,11 +116,9 @@ void logoWithKeyAlpha(const TBitmap& image, LogoKey key, TBitmap& shown)
     shown.Assign(width, height, plainFormat(32), std::move(pixels));
 }
 
-} // namespace
-
 bool usesLogoKey(TImageKind kind)
 {
-    return imageKindInfo(kind).usesLogoKey;
+    return imageKindInfo(kind).keyed;
 }
 
 LogoKey defaultLogoKey(std::string_view fileName)
@@ -143,7 +143,7 @@ LogoKey logoKeyForWriting(TImageKind kind, std::optional<LogoKey> carried, std::
 {
     if (usesLogoKey(kind))
         return chosen.value_or(defaultLogoKey(target));
-    if (kind == ikPng)
+    if (imageKindInfo(kind).keyAsTransparency)
         return chosen.value_or(carried.value_or(LogoKey::None));
     return LogoKey::None;
 }
@@ -237,35 +237,56 @@ bool keyMayChangePixels(TImageKind kind, const BitmapFormat& format, std::option
 {
     if (usesLogoKey(kind))
         return (key != LogoKey::None && carriesAlpha(format)) || keysDiffer(carried, key);
-    return kind == ikPng && key != LogoKey::None;
+    return imageKindInfo(kind).keyAsTransparency && key != LogoKey::None;
 }
 
-TBitmap& keyedForWriting(TImageKind kind, TBitmap& image, std::optional<LogoKey> carried, LogoKey key,
-                         TBitmap& pngCopy)
+void keyAsLogo(TBitmap& image, std::optional<LogoKey> carried, LogoKey key)
+{
+    if (image.Empty() || key == LogoKey::None || !isLogoSize(image.Width(), image.Height()))
+        return;
+    TBitmap converted;
+    if (const TBitmap* quads = meaningfulAlpha(image, converted)) {
+        TBitmap logo;
+        keyIntoLogo(*quads, key, logo);
+        image.Assign(logo);
+    } else if (keysDiffer(carried, key)) {
+        translateLogoKey(image, *carried, key);
+    }
+}
+
+std::optional<TBitmap> keyedForWriting(TImageKind kind, TBitmap& image, std::optional<LogoKey> carried, LogoKey key)
 {
     if (image.Empty())
-        return image;
+        return std::nullopt;
     if (usesLogoKey(kind)) {
-        // An image the writer will refuse is not touched.
-        if (sizeMismatch(kind, image.Width(), image.Height()))
-            return image;
-        TBitmap converted;
-        if (key == LogoKey::None)
-            return image;
-        if (const TBitmap* quads = meaningfulAlpha(image, converted)) {
-            TBitmap logo;
-            keyIntoLogo(*quads, key, logo);
-            image.Assign(logo);
-        } else if (keysDiffer(carried, key)) {
-            translateLogoKey(image, *carried, key);
-        }
-        return image;
+        keyAsLogo(image, carried, key);
+        return std::nullopt;
     }
-    if (kind == ikPng && key != LogoKey::None) {
-        logoWithKeyAlpha(image, key, pngCopy);
-        return pngCopy;
+    if (imageKindInfo(kind).keyAsTransparency && key != LogoKey::None) {
+        TBitmap copy;
+        logoWithKeyAlpha(image, key, copy);
+        return copy;
     }
-    return image;
+    return std::nullopt;
+}
+
+bool keyApplies(TImageKind kind)
+{
+    return usesLogoKey(kind) || imageKindInfo(kind).keyAsTransparency;
+}
+
+bool isLogoSize(int width, int height)
+{
+    return width == kLogoWidth && height == kLogoHeight;
+}
+
+bool inLogoRing(int x, int y)
+{
+    // Each half of the logo is a square texture as high as the logo.
+    const int half = kLogoHeight;
+    const int hx = x % half;
+    const int hy = y % half;
+    return hx == 0 || hx == half - 1 || hy == 0 || hy == half - 1;
 }
 
 } // namespace vorlane

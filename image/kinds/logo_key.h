@@ -78,16 +78,34 @@ void translateLogoKey(TBitmap& logo, LogoKey from, LogoKey to);
 // leave it to the whole path.
 bool keyMayChangePixels(TImageKind kind, const BitmapFormat& format, std::optional<LogoKey> carried, LogoKey key);
 
-// The one step both front ends take before writing `image` (which carries `carried` as a logo,
-// none when it is no logo) as `kind` under `key`; returns the image to write.
-// - A logo kind, for an image of the logo's size: an image whose alpha means something becomes,
-//   in place, the 24-bit logo the pixel rules give; a logo of another key is moved to `key`
-//   (translateLogoKey); it stays so, as every game kind's writer leaves the image in its depth.
-//   Any other image is left to the writer, as before.
-// - PNG under a key: `pngCopy` becomes the logo as 32 bits whose alpha shows the key, and is
-//   returned; `image` is not changed.
-// - Anything else, or no key: `image`, unchanged.
-TBitmap& keyedForWriting(TImageKind kind, TBitmap& image, std::optional<LogoKey> carried, LogoKey key,
-                         TBitmap& pngCopy);
+// A logo's size, and whether a picture has it: only such a picture can be saved as a logo.
+inline constexpr int kLogoWidth = 512;
+inline constexpr int kLogoHeight = 256;
+bool isLogoSize(int width, int height);
+// Whether pixel (x, y) of a logo lies in the one-pixel ring of its 256 x 256 halves (rows 0 and
+// 255, columns 0, 255, 256 and 511), which the game never shows: each half is a square texture
+// whose edge the game's drawing leaves out.
+bool inLogoRing(int x, int y);
+
+// Makes a picture of the logo's size the logo `key` gives, in place: a picture whose alpha means
+// something becomes the 24-bit logo the pixel rules give; a logo of another key (`carried`) is moved
+// to `key` (translateLogoKey). Any other picture, and any under no key, stays as it is.
+void keyAsLogo(TBitmap& image, std::optional<LogoKey> carried, LogoKey key);
+
+// The step before writing `image` (which carries `carried` as a logo, none when it is no logo) as
+// `kind` under `key`:
+// - a logo kind: keyAsLogo, in place; it stays so, as every game kind's writer leaves the image in
+//   its depth. Nothing is returned.
+// - a kind that shows the key as transparency (PNG) under a key: the logo as 32 bits whose alpha
+//   shows the key, as a copy; `image` is not changed.
+// - anything else, or no key: nothing; `image` is written as it is.
+std::optional<TBitmap> keyedForWriting(TImageKind kind, TBitmap& image, std::optional<LogoKey> carried, LogoKey key);
+
+// The logo as 32-bit pixels whose alpha shows the key (0 for the key colour, 255 for every other),
+// as a PNG of it and a thumbnail show it, into `shown`.
+void logoWithKeyAlpha(const TBitmap& image, LogoKey key, TBitmap& shown);
+
+// Whether a key applies to writing `kind` (a logo kind, or a kind that shows it as transparency).
+bool keyApplies(TImageKind kind);
 
 } // namespace vorlane

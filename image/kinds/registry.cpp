@@ -52,81 +52,62 @@ constexpr std::uint64_t kMaxPakFileBytes = std::uint64_t{64} << 20;
 // The longest STR read: the tallest strip a bitmap holds, and a tail shorter than a row.
 constexpr std::uint64_t kMaxStrFileBytes = std::uint64_t{kMaxBitmapSide} * kScreenRowBytes + kScreenRowBytes - 1;
 
-// Gauge stages of the desktop's loaders and writers.
-constexpr GaugeStage kAt(CodecStep step, int percent)
-{
-    return {step, percent};
-}
-constexpr KindCommand kLoadWhole(const char* name)
-{
-    return {name, 60, {}, false};
-}
-constexpr KindCommand kSaveWhole(const char* name)
-{
-    return {name, 60, {}, false};
-}
-constexpr KindCommand kSavePacked(const char* name)
-{
-    return {name, 30, {kAt(CodecStep::Packed, 60)}, false};
-}
-
 // In TImageKind order, which is also the order extensions are matched in (".raw" finds the logo).
 constexpr std::array kKinds{
-    ImageKindInfo{ikBmp, ".bmp", 2, "Windows or OS/2 Bitmaps (*.bmp)", "*.BMP", "bmp", "BMP", 0, 0, 0, bdDevice, 0,
-                  0, FileUse::Whole, kMaxPictureFileBytes, FileLayout::BmpRows, decodeBmpFile, encodeBmpFile, nullptr,
-                  nullptr, false, false, kLoadWhole("LoadBmp"), kSaveWhole("SaveBmp")},
-    ImageKindInfo{ikLogoRaw, ".raw", 3, "TRLE Logo Image (*.raw)", "*.RAW", "logo-raw", "logo RAW", 512, 256, 0,
-                  bd24Bit, 3, kLogoPayloadBytes, FileUse::Exact, kLogoPayloadBytes, FileLayout::RowsRedFirst,
-                  decodeRaw, encodeRaw, nullptr, nullptr, false, true,
-                  {"LoadLogoRaw", 10, {kAt(CodecStep::FileRead, 25), kAt(CodecStep::Shaped, 50)}, true},
-                  kSavePacked("SaveLogoRaw")},
-    ImageKindInfo{ikLogoPak, ".pak", 4, "TRLE, TR4, TR5 Logo Image (*.pak)", "*.PAK", "logo-pak", "logo PAK", 512,
-                  256, 0, bd24Bit, 3, kLogoPayloadBytes, FileUse::Whole, kMaxPakFileBytes, FileLayout::Encoded,
-                  decodePak, encodePak, describePak, nullptr, false, true,
-                  {"LoadLogoPak",
-                   10,
-                   {kAt(CodecStep::Inflated, 20), kAt(CodecStep::Swapped, 40), kAt(CodecStep::Shaped, 60)},
-                   true},
-                  kSavePacked("SaveLogoPak")},
-    ImageKindInfo{ikScreenStr, ".str", 5, "TR5 Screen Images (*.str)", "*.STR", "screen-str", "screen STR",
-                  kScreenWidth, 0, kScreenHeight, bd15Bit, 2, 0, FileUse::Whole, kMaxStrFileBytes, FileLayout::Rows,
-                  decodeStr, encodeStr, describeStr, nullptr, false, false,
-                  {"LoadScreenStr", 10, {kAt(CodecStep::FileRead, 25), kAt(CodecStep::Shaped, 60)}, false},
-                  kSavePacked("SaveScreenStr")},
-    ImageKindInfo{ikFontPc, ".pc", 6, "TRLE Font File (*.pc)", "*.PC", "font-pc", "font PC", 256, 256, 0, bd32Bit, 4,
-                  kFontPayloadBytes, FileUse::Prefix, kFontPayloadBytes, FileLayout::Rows, decodePc, encodePc,
-                  nullptr, nullptr, false, false,
-                  {"LoadFontPc", 10, {kAt(CodecStep::FileRead, 25), kAt(CodecStep::Shaped, 50)}, true},
-                  kSavePacked("SaveFontPc")},
-    ImageKindInfo{ikSkyRaw, ".raw", 7, "TRLE Sky Graphics (*.raw)", "*.RAW", "sky-raw", "sky RAW", 256, 256, 0,
-                  bd24Bit, 3, kSkyPayloadBytes, FileUse::Exact, kSkyPayloadBytes, FileLayout::RowsRedFirst,
-                  decodeRaw, encodeRaw, nullptr, nullptr, false, false,
-                  {"LoadSkyRaw", 10, {kAt(CodecStep::FileRead, 25), kAt(CodecStep::Shaped, 50)}, true},
-                  kSavePacked("SaveSkyRaw")},
-    ImageKindInfo{ikPng, ".png", 8, "PNG Images (*.png)", "*.PNG", "png", "PNG", 0, 0, 0, bdDevice, 0, 0,
-                  FileUse::Whole, kMaxPictureFileBytes, FileLayout::Encoded, decodePngFile, encodePngFile, nullptr,
-                  pngSupported, true, false, kLoadWhole("LoadPng"), kSaveWhole("SavePng")},
+    ImageKindInfo{.kind = ikBmp, .extension = ".bmp", .name = "bmp", .title = "BMP",
+                  .description = "Windows or OS/2 Bitmaps (*.bmp)", .use = FileUse::Whole,
+                  .maxFileBytes = kMaxPictureFileBytes, .layout = FileLayout::BmpRows, .decode = decodeBmpFile,
+                  .encode = encodeBmpFile},
+    ImageKindInfo{.kind = ikLogoRaw, .extension = ".raw", .name = "logo-raw", .title = "logo RAW",
+                  .description = "TRLE Logo Image (*.raw)", .width = 512, .height = 256, .depth = bd24Bit,
+                  .bytesPerPixel = 3, .payloadBytes = kLogoPayloadBytes, .use = FileUse::Exact,
+                  .maxFileBytes = kLogoPayloadBytes, .layout = FileLayout::RowsRedFirst, .decode = decodeRaw,
+                  .encode = encodeRaw, .keyed = true},
+    ImageKindInfo{.kind = ikLogoPak, .extension = ".pak", .name = "logo-pak", .title = "logo PAK",
+                  .description = "TRLE, TR4, TR5 Logo Image (*.pak)", .width = 512, .height = 256,
+                  .depth = bd24Bit, .bytesPerPixel = 3, .payloadBytes = kLogoPayloadBytes, .use = FileUse::Whole,
+                  .maxFileBytes = kMaxPakFileBytes, .layout = FileLayout::Encoded, .decode = decodePak,
+                  .encode = encodePak, .describe = describePak, .keyed = true},
+    ImageKindInfo{.kind = ikScreenStr, .extension = ".str", .name = "screen-str", .title = "screen STR",
+                  .description = "TR5 Screen Images (*.str)", .width = kScreenWidth, .heightStep = kScreenHeight,
+                  .depth = bd15Bit, .bytesPerPixel = 2, .use = FileUse::Whole, .maxFileBytes = kMaxStrFileBytes,
+                  .layout = FileLayout::Rows, .decode = decodeStr, .encode = encodeStr, .describe = describeStr},
+    ImageKindInfo{.kind = ikFontPc, .extension = ".pc", .name = "font-pc", .title = "font PC",
+                  .description = "TRLE Font File (*.pc)", .width = 256, .height = 256, .depth = bd32Bit,
+                  .bytesPerPixel = 4, .payloadBytes = kFontPayloadBytes, .use = FileUse::Prefix,
+                  .maxFileBytes = kFontPayloadBytes, .layout = FileLayout::Rows, .decode = decodePc,
+                  .encode = encodePc, .masked = true},
+    ImageKindInfo{.kind = ikSkyRaw, .extension = ".raw", .name = "sky-raw", .title = "sky RAW",
+                  .description = "TRLE Sky Graphics (*.raw)", .width = 256, .height = 256, .depth = bd24Bit,
+                  .bytesPerPixel = 3, .payloadBytes = kSkyPayloadBytes, .use = FileUse::Exact,
+                  .maxFileBytes = kSkyPayloadBytes, .layout = FileLayout::RowsRedFirst, .decode = decodeRaw,
+                  .encode = encodeRaw},
+    ImageKindInfo{.kind = ikPng, .extension = ".png", .name = "png", .title = "PNG",
+                  .description = "PNG Images (*.png)", .use = FileUse::Whole, .maxFileBytes = kMaxPictureFileBytes,
+                  .layout = FileLayout::Encoded, .decode = decodePngFile, .encode = encodePngFile,
+                  .supported = pngSupported, .keyAsTransparency = true},
 };
 static_assert(kKinds.size() == kImageKindCount, "one row per kind");
 
 constexpr bool tableInKindOrder()
 {
     for (int i = 0; i < kImageKindCount; ++i)
-        if (kKinds[i].kind != i || kKinds[i].filterIndex != i + 2)
+        if (kKinds[i].kind != i)
             return false;
     return true;
 }
 static_assert(tableInKindOrder(), "imageKindInfo indexes the table by kind");
 
-// A kind a build may lack is left out of the dialogs' filter list; the entries after it would then
-// move, so such kinds come last.
+// A kind a build may lack is left out of lists of the kinds a build has (the dialogs' filter
+// entries among them); the kinds after it would then move, so such kinds come last.
 constexpr bool optionalKindsLast()
 {
     bool optionalSeen = false;
     for (const ImageKindInfo& info : kKinds) {
-        if (optionalSeen && !info.mayBeMissing)
+        const bool optional = info.supported != nullptr;
+        if (optionalSeen && !optional)
             return false;
-        optionalSeen = optionalSeen || info.mayBeMissing;
+        optionalSeen = optionalSeen || optional;
     }
     return true;
 }
@@ -179,25 +160,18 @@ std::string imageKindNames()
     return names;
 }
 
-std::string filterString()
+const ImageKindInfo& maskedKind()
 {
-    std::string combined;
-    std::string entries;
-    std::vector<std::string_view> seen;
-    for (const ImageKindInfo& info : kKinds) {
-        // A kind this build cannot read is left out; it is always a last entry, so the others keep
-        // their indexes.
-        if (!kindSupported(info.kind))
-            continue;
-        const std::string_view pattern = info.filterPattern;
-        if (std::find(seen.begin(), seen.end(), pattern) == seen.end()) {
-            // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) about a literal + string.
-            combined.append(seen.empty() ? "" : ";").append(pattern);
-            seen.push_back(pattern);
-        }
-        entries.append("|").append(info.filterEntry).append("|").append(info.filterPattern);
-    }
-    return "TR Special Image Files|" + combined + entries;
+    static_assert(std::count_if(kKinds.begin(), kKinds.end(), [](const ImageKindInfo& i) { return i.masked; }) == 1,
+                  "one kind whose fourth byte is the game's mask");
+    return *std::find_if(kKinds.begin(), kKinds.end(), [](const ImageKindInfo& i) { return i.masked; });
+}
+
+const ImageKindInfo& screenPackKind()
+{
+    static_assert(std::count_if(kKinds.begin(), kKinds.end(), [](const ImageKindInfo& i) { return i.heightStep != 0; }) == 1,
+                  "one kind of screen packs");
+    return *std::find_if(kKinds.begin(), kKinds.end(), [](const ImageKindInfo& i) { return i.heightStep != 0; });
 }
 
 bool kindSupported(TImageKind kind)

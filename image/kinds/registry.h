@@ -1,6 +1,7 @@
-// The registry of file kinds: one row per kind holds everything the dialogs, both front ends and
-// the codecs know of it, its decoder and encoder included. Adding a kind means its enum value, its
-// row and, for a new layout, its unit. Only the registry includes the kind units.
+// The registry of file kinds: one row per kind holds its codec facts (extension, names, geometry,
+// depth, how its file lies, decoder and encoder, description), which the image layer's rules, the
+// desktop core and the command-line tool read instead of naming kinds. Adding a kind means its
+// enum value, its row and, for a new layout, its unit. Only the registry includes the kind units.
 #pragma once
 
 #include <optional>
@@ -20,9 +21,10 @@ std::optional<TImageKind> imageKindFromName(std::string_view name);
 // "bmp, logo-raw, ..." in registry order.
 std::string imageKindNames();
 
-// The dialogs' filter list, built from the rows: entry 1 lists every kind's pattern once, the
-// entries after it are the kinds in order.
-std::string filterString();
+// The kinds some jobs are about by their nature, found by their facts: the font (whose fourth byte
+// is the game's mask) and the screen pack (whose height is a whole number of screens).
+const ImageKindInfo& maskedKind();
+const ImageKindInfo& screenPackKind();
 
 // Whether this build can read and write the kind (PNG needs a library a build may lack).
 bool kindSupported(TImageKind kind);

@@ -70,33 +70,15 @@ KindChoice kindForSaving(std::string_view name, std::optional<std::uint64_t> las
     return choice;
 }
 
-KindChoice kindForSavingUnder(int filterIndex, std::string_view name, std::optional<std::uint64_t> lastOpenedLength,
-                              int width, int height)
+KindChoice kindForSavingAs(std::optional<TImageKind> chosen, std::string_view name,
+                           std::optional<std::uint64_t> lastOpenedLength, int width, int height)
 {
     KindChoice choice = kindForSaving(name, lastOpenedLength, width, height);
-    // The entry chosen is one of the kinds the name's extension cannot tell apart: it decides.
-    if (choice.raw)
-        for (const ImageKindInfo& info : imageKinds())
-            if (info.filterIndex == filterIndex && sharesExtension(info.kind) &&
-                sameTextIgnoringCase(info.extension, extensionOf(name)))
-                choice.kind = info.kind;
+    // The kind chosen is one of those the name's extension cannot tell apart: it decides.
+    if (choice.raw && chosen && sharesExtension(*chosen) &&
+        sameTextIgnoringCase(imageKindInfo(*chosen).extension, extensionOf(name)))
+        choice.kind = chosen;
     return choice;
-}
-
-std::string withChosenExtension(std::string_view name, int filterIndex, std::string_view defaultExtension)
-{
-    std::string result(name);
-    if (name.empty() || !extensionOf(name).empty() || isNameSeparator(name.back()))
-        return result;
-    for (const ImageKindInfo& info : imageKinds())
-        if (info.filterIndex == filterIndex)
-            return result + info.extension;
-    if (defaultExtension.empty())
-        return result;
-    result += '.';
-    for (char c : defaultExtension)
-        result += lowerAscii(c);
-    return result;
 }
 
 std::optional<std::string> sizeMismatch(TImageKind kind, int width, int height)

@@ -39,16 +39,11 @@ KindChoice kindForOpening(std::string_view name, const std::function<std::uint64
 KindChoice kindForSaving(std::string_view name, std::optional<std::uint64_t> lastOpenedLength, int width,
                          int height);
 
-// The same for the save dialog with the filter entry `filterIndex` chosen: a ".raw" name under the
-// logo or the sky entry is that entry's kind, whatever the file last opened and the image say (the
-// size check then refuses an image of the wrong size). Under any other entry, as kindForSaving.
-KindChoice kindForSavingUnder(int filterIndex, std::string_view name, std::optional<std::uint64_t> lastOpenedLength,
-                              int width, int height);
-
-// A name typed without an extension takes the extension of the filter entry chosen in the save
-// dialog, as the Windows dialog does; the combined entry 1 (and any index of no kind) gives
-// `defaultExtension` ("BMP" gives ".bmp"). A name with an extension stays as it is.
-std::string withChosenExtension(std::string_view name, int filterIndex, std::string_view defaultExtension);
+// The same with a kind chosen where the name alone cannot say (the save dialog's logo or sky entry):
+// a ".raw" name chosen as one of the RAW kinds is that kind, whatever the file last opened and the
+// image say (the size check then refuses an image of the wrong size). Otherwise, as kindForSaving.
+KindChoice kindForSavingAs(std::optional<TImageKind> chosen, std::string_view name,
+                           std::optional<std::uint64_t> lastOpenedLength, int width, int height);
 
 // What is wrong when a non-empty image of that size cannot be saved as `kind`, naming the size it
 // needs and the size it has; nothing when it fits.

@@ -355,7 +355,7 @@ TEST(FileDialogFilters, PatternsFollowTheDialogsLetterCase)
         std::count_if(kinds.begin(), kinds.end(), [](const ImageKindInfo& info) { return kindSupported(info.kind); }) + 1;
 
     // A dialog that tells case apart gets patterns that match either case.
-    const QStringList caseFree = qtNameFilters(QString::fromStdString(filterString()), PatternCase::Sensitive);
+    const QStringList caseFree = qtNameFilters(imageFilter(), PatternCase::Sensitive);
     ASSERT_EQ(caseFree.size(), entries);
     EXPECT_TRUE(caseFree[3].startsWith("TRLE, TR4, TR5 Logo Image (*.pak) ("));
     EXPECT_TRUE(matches(caseFree, 1, "title.pak"));
@@ -366,11 +366,11 @@ TEST(FileDialogFilters, PatternsFollowTheDialogsLetterCase)
     EXPECT_TRUE(matches(caseFree, 4, "logo.pak"));
     EXPECT_FALSE(matches(caseFree, 4, "logo.bmp"));
     if (kindSupported(ikPng)) {
-        EXPECT_TRUE(matches(caseFree, imageKindInfo(ikPng).filterIndex, "Font.Png"));
+        EXPECT_TRUE(matches(caseFree, filterIndexOf(ikPng), "Font.Png"));
     }
 
     // One that ignores case gets the plain patterns, which its shell understands.
-    const QStringList plain = qtNameFilters(QString::fromStdString(filterString()), PatternCase::Insensitive);
+    const QStringList plain = qtNameFilters(imageFilter(), PatternCase::Insensitive);
     ASSERT_EQ(plain.size(), entries);
     EXPECT_EQ(plain[0], kindSupported(ikPng) ? "TR Special Image Files (*.BMP *.RAW *.PAK *.STR *.PC *.PNG)"
                                              : "TR Special Image Files (*.BMP *.RAW *.PAK *.STR *.PC)");
@@ -435,7 +435,7 @@ TEST_F(DesktopTest, TheSaveDialogAnswersABareNameWithTheGamesFileAndAsksFirst)
     const QString game = write("UKLOGO.PAK", Bytes{'o', 'l', 'd'});
     ASSERT_TRUE(QDir(dir.path()).mkdir("uklogo"));  // a folder typed is still a folder
     TSaveDialog& dialog = form.SaveDialog;
-    dialog.FilterIndex = imageKindInfo(ikLogoPak).filterIndex;
+    dialog.FilterIndex = filterIndexOf(ikLogoPak);
     dialog.FileName = path("logo").toStdString();
     QtPrompts prompts(&form);
     {
@@ -453,7 +453,7 @@ TEST_F(DesktopTest, TheSaveDialogAnswersABareNameWithTheGamesFileAndAsksFirst)
         ASSERT_EQ(user.boxTexts.size(), 1);
         EXPECT_TRUE(user.boxTexts[0].startsWith("UKLOGO.PAK already exists.")) << user.boxTexts[0].toStdString();
         EXPECT_EQ(dialog.FileName, game.toStdString());
-        EXPECT_EQ(dialog.FilterIndex, imageKindInfo(ikLogoPak).filterIndex);
+        EXPECT_EQ(dialog.FilterIndex, filterIndexOf(ikLogoPak));
     }
 }
 

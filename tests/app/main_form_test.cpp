@@ -84,9 +84,9 @@ TEST_F(MainFormTest, StartsLaidOutAndConfigured)
         SCOPED_TRACE(d.name);
         EXPECT_EQ(d.dialog->Title, d.title);
         // The seven described entries as they stand, and entries of other kinds after them.
-        EXPECT_EQ(d.dialog->Filter, filterString());
-        EXPECT_TRUE(d.dialog->Filter.starts_with("TR Special Image Files|*.BMP;*.RAW;*.PAK;*.STR;*.PC"));
-        EXPECT_NE(d.dialog->Filter.find(
+        EXPECT_EQ(d.dialog->Filter, imageFilter());
+        EXPECT_TRUE(d.dialog->Filter.text().starts_with("TR Special Image Files|*.BMP;*.RAW;*.PAK;*.STR;*.PC"));
+        EXPECT_NE(d.dialog->Filter.text().find(
                       "|Windows or OS/2 Bitmaps (*.bmp)|*.BMP|TRLE Logo Image (*.raw)|*.RAW|TRLE, TR4, TR5 Logo "
                       "Image (*.pak)|*.PAK|TR5 Screen Images (*.str)|*.STR|TRLE Font File (*.pc)|*.PC|TRLE Sky "
                       "Graphics (*.raw)|*.RAW"),
@@ -96,6 +96,17 @@ TEST_F(MainFormTest, StartsLaidOutAndConfigured)
         EXPECT_EQ(d.dialog->FilterIndex, 1);
         EXPECT_TRUE(d.dialog->FileName.empty());
     }
+}
+
+// The extension constants of the main window's unit are the registry's own.
+TEST(MainUnit, ExtensionConstantsAreTheKindsExtensions)
+{
+    EXPECT_STREQ(ExtBmp, imageKindInfo(ikBmp).extension);
+    EXPECT_STREQ(ExtRaw, imageKindInfo(ikLogoRaw).extension);
+    EXPECT_STREQ(ExtRaw, imageKindInfo(ikSkyRaw).extension);
+    EXPECT_STREQ(ExtPak, imageKindInfo(ikLogoPak).extension);
+    EXPECT_STREQ(ExtStr, imageKindInfo(ikScreenStr).extension);
+    EXPECT_STREQ(ExtPc, imageKindInfo(ikFontPc).extension);
 }
 
 TEST_F(MainFormTest, TheButtonsAndKeysRunTheCommands)

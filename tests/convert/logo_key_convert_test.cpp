@@ -69,8 +69,8 @@ protected:
     static Bytes keyedLogo(TBitmap image, LogoKey key, TImageKind kind = ikLogoRaw,
                            std::optional<LogoKey> carried = std::nullopt)
     {
-        TBitmap unused;
-        return encodeImage(kind, keyedForWriting(kind, image, carried, key, unused));
+        std::optional<TBitmap> copy = keyedForWriting(kind, image, carried, key);
+        return encodeImage(kind, copy ? *copy : image);
     }
 
     fs::path dir_;

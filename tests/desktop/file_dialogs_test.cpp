@@ -2,14 +2,79 @@
 // a name stands for whatever letter case the system ignores, and the question before replacing it.
 #include "desktop_fixture.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "desktop/kind_dialogs.h"
+
 namespace vorlane {
 namespace {
 
 using test::Bytes;
 
+// The seven entries the dialogs have always had, byte for byte.
+constexpr const char* kClassicFilter =
+    "TR Special Image Files|*.BMP;*.RAW;*.PAK;*.STR;*.PC|Windows or OS/2 Bitmaps (*.bmp)|*.BMP|"
+    "TRLE Logo Image (*.raw)|*.RAW|TRLE, TR4, TR5 Logo Image (*.pak)|*.PAK|"
+    "TR5 Screen Images (*.str)|*.STR|TRLE Font File (*.pc)|*.PC|TRLE Sky Graphics (*.raw)|*.RAW";
+
+TEST(FileDialogs, FilterStringKeepsTheSevenEntriesAndAddsOthersAfterThem)
+{
+    const std::string filter = imageFilter().text();
+    if (!kindSupported(ikPng) && imageKinds().size() == 7) {
+        EXPECT_EQ(filter, kClassicFilter);
+        GTEST_SKIP() << "this build has no PNG support";
+    }
+    // The combined entry lists the seven entries' patterns first, then those of later kinds.
+    const std::string classic = kClassicFilter;
+    const std::size_t combinedEnd = classic.find('|', classic.find('|') + 1);
+    EXPECT_EQ(filter.rfind(classic.substr(0, combinedEnd), 0), 0u) << filter;
+    // Entries 2 to 7 stand as they always have, one after another.
+    EXPECT_NE(filter.find(classic.substr(combinedEnd)), std::string::npos) << filter;
+    // PNG, which a build may lack, is the last entry.
+    if (kindSupported(ikPng)) {
+        EXPECT_TRUE(filter.ends_with("|PNG Images (*.png)|*.PNG")) << filter;
+    }
+}
+
+// Each kind this build has is its own entry, found by its index and back; every kind runs its
+// loader and writer with gauge values.
+TEST(FileDialogs, EveryKindHasItsEntryAndItsGaugeValues)
+{
+    const FilterList filter = imageFilter();
+    for (const ImageKindInfo& info : imageKinds()) {
+        SCOPED_TRACE(info.name);
+        EXPECT_NO_THROW(loaderSteps(info.kind));
+        EXPECT_NO_THROW(writerSteps(info.kind));
+        if (!kindSupported(info.kind)) {
+            EXPECT_EQ(kindAtFilterIndex(filterIndexOf(info.kind)), std::nullopt);
+            continue;
+        }
+        const int index = filterIndexOf(info.kind);
+        EXPECT_EQ(index, int(info.kind) + 2) << "entries 2 on are the kinds in their order";
+        EXPECT_EQ(kindAtFilterIndex(index), info.kind);
+        std::string pattern = "*";
+        for (const char* c = info.extension; *c; ++c)
+            pattern += char(std::toupper(static_cast<unsigned char>(*c)));
+        EXPECT_EQ(filter.entries[std::size_t(index - 1)], (FilterEntry{info.description, {pattern}}));
+        EXPECT_NE(std::find(filter.entries[0].patterns.begin(), filter.entries[0].patterns.end(), pattern),
+                  filter.entries[0].patterns.end())
+            << "combined entry";
+    }
+    EXPECT_EQ(kindAtFilterIndex(1), std::nullopt) << "the combined entry";
+    EXPECT_EQ(kindAtFilterIndex(0), std::nullopt);
+    // The gauge values as the loaders and writers have always shown them.
+    EXPECT_EQ(loaderSteps(ikLogoPak).startPercent, 10);
+    EXPECT_EQ(loaderSteps(ikLogoPak).stages[2].percent, 60);
+    EXPECT_TRUE(loaderSteps(ikLogoPak).repaintImage);
+    EXPECT_FALSE(loaderSteps(ikScreenStr).repaintImage);
+    EXPECT_EQ(writerSteps(ikBmp).startPercent, 60);
+    EXPECT_EQ(writerSteps(ikFontPc).startPercent, 30);
+}
+
 TEST(FileDialogs, TheFilterListAndTheExtensionEachEntryGives)
 {
-    const std::vector<FilterEntry> entries = filterEntries(filterString());
+    const std::vector<FilterEntry> entries = imageFilter().entries;
     ASSERT_GE(entries.size(), 7u);
     EXPECT_EQ(entries[0].description, "TR Special Image Files");
     EXPECT_EQ(std::vector<std::string>(entries[0].patterns.begin(), entries[0].patterns.begin() + 5),
@@ -18,23 +83,26 @@ TEST(FileDialogs, TheFilterListAndTheExtensionEachEntryGives)
     EXPECT_EQ(entries[6], (FilterEntry{"TRLE Sky Graphics (*.raw)", {"*.RAW"}}));
 
     struct Case {
-        std::string filter;
+        FilterList filter;
         int entry;
         const char* defaultExt;
         const char* extension;
     };
-    const std::string screen = "Screen as BMP or PNG (*.BMP, *.PNG)|*.BMP;*.PNG";
+    const FilterList screen = pictureFilter("Screen as BMP or PNG");
     const Case cases[] = {
-        {filterString(), 1, "BMP", ".bmp"},  // the combined entry: the default
-        {filterString(), 4, "BMP", ".pak"},
-        {filterString(), 7, "BMP", ".raw"},
-        {filterString(), 42, "BMP", ".bmp"},  // no such entry
+        {imageFilter(), 1, "BMP", ".bmp"},  // the combined entry: the default
+        {imageFilter(), 4, "BMP", ".pak"},
+        {imageFilter(), 7, "BMP", ".raw"},
+        {imageFilter(), 42, "BMP", ".bmp"},  // no such entry
         {screen, 1, "BMP", ".bmp"},
-        {"Any|*.*", 1, "", ""},
-        {"Pictures|*.P?G", 1, "BMP", ".bmp"},
+        {{{{"Any", {"*.*"}}}}, 1, "", ""},
+        {{{{"Pictures", {"*.P?G"}}}}, 1, "BMP", ".bmp"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(extensionForEntry(c.filter, c.entry, c.defaultExt), c.extension) << c.filter << " " << c.entry;
+        EXPECT_EQ(extensionForEntry(c.filter, c.entry, c.defaultExt), c.extension) << c.filter.text() << " " << c.entry;
+    if (kindSupported(ikPng)) {
+        EXPECT_EQ(screen.text(), "Screen as BMP or PNG (*.BMP, *.PNG)|*.BMP;*.PNG");
+    }
 }
 
 TEST(FileDialogs, AnExistingFileThatOnlyLetterCaseTellsApartIsMeant)
@@ -63,8 +131,8 @@ class FileDialogTest : public test::DesktopTest {};
 
 TEST_F(FileDialogTest, ABareNameMeansTheFileOnDiskUnderItsOwnSpelling)
 {
-    const std::string filter = filterString();
-    const int pak = imageKindInfo(ikLogoPak).filterIndex;
+    const FilterList filter = imageFilter();
+    const int pak = filterIndexOf(ikLogoPak);
     write("UKLOGO.PAK", Bytes{1});
     std::filesystem::create_directory(::test::fromUtf8(path("levels")));
     // The folder lists UKLOGO.PAK: a bare UKLOGO or uklogo under the PAK entry is that file, with
@@ -86,7 +154,7 @@ TEST_F(FileDialogTest, TheSaveDialogAsksBeforeAFileItWasNotAskedAbout)
 {
     const std::string game = write("UKLOGO.PAK", Bytes{1});
     TSaveDialog dialog;
-    dialog.Filter = filterString();
+    dialog.Filter = imageFilter();
     dialog.DefaultExt = "BMP";
     dialog.FileName = path("logo");
     dialog.FilterIndex = 1;
@@ -94,7 +162,7 @@ TEST_F(FileDialogTest, TheSaveDialogAsksBeforeAFileItWasNotAskedAbout)
 
     // Declined: cancelled, the presets kept.
     user.answer = Answer::No;
-    user.choices.push_back({path("UKLOGO"), imageKindInfo(ikLogoPak).filterIndex});
+    user.choices.push_back({path("UKLOGO"), filterIndexOf(ikLogoPak)});
     EXPECT_FALSE(dialog.Execute(user));
     ASSERT_EQ(user.questions.size(), 1u);
     EXPECT_EQ(user.questions[0], "UKLOGO.PAK already exists.\nDo you want to replace it?");
@@ -104,7 +172,7 @@ TEST_F(FileDialogTest, TheSaveDialogAsksBeforeAFileItWasNotAskedAbout)
 
     // Confirmed: the file meant.
     user.answer = Answer::Yes;
-    user.choices.push_back({path("UKLOGO"), imageKindInfo(ikLogoPak).filterIndex});
+    user.choices.push_back({path("UKLOGO"), filterIndexOf(ikLogoPak)});
     EXPECT_TRUE(dialog.Execute(user));
     EXPECT_EQ(dialog.FileName, game);
 
@@ -142,7 +210,7 @@ TEST_F(FileDialogTest, ANameTypedInOtherLetterCaseThanAFileBesideItIsAsked)
 {
     const std::string game = write("UKLOGO.PAK", Bytes{1});
     TSaveDialog dialog;
-    dialog.Filter = filterString();
+    dialog.Filter = imageFilter();
     dialog.DefaultExt = "BMP";
     test::FakePrompts& user = prompts();
     const std::string typed = path("uklogo.pak");

@@ -26,8 +26,8 @@ Bytes logoFrom(TImageKind kind, const Bytes& file, LogoKey key, std::optional<Lo
 {
     TBitmap image;
     decodeImage(kind, file, image);
-    TBitmap unused;
-    return encodeImage(ikLogoRaw, keyedForWriting(ikLogoRaw, image, carried, key, unused));
+    keyAsLogo(image, carried, key);
+    return encodeImage(ikLogoRaw, image);
 }
 
 Bytes payloadOf(const Bytes& pak)

@@ -2,6 +2,7 @@
 // pack's colours while every other screen stays byte for byte; the pack is then marked changed
 // until it is saved, and closing asks first. A picture of the wrong size, or none, changes nothing.
 #include "desktop_fixture.h"
+#include "desktop/kind_dialogs.h"
 
 #include "image/kinds/screens.h"
 #include "image/files/load_save.h"
@@ -125,7 +126,7 @@ TEST_F(ReplaceScreenCommandTest, TheCloseQuestionsSaveWritesTheChangedFileBack)
     EXPECT_TRUE(desktop.commands.mayClose());
     ASSERT_EQ(prompts().dialogs.size(), 1u);
     EXPECT_EQ(prompts().dialogs[0].fileName, pack);
-    EXPECT_EQ(prompts().dialogs[0].filterIndex, imageKindInfo(ikScreenStr).filterIndex);
+    EXPECT_EQ(prompts().dialogs[0].filterIndex, filterIndexOf(ikScreenStr));
     EXPECT_EQ(prompts().questions, std::vector<std::string>{"LOAD.STR already exists.\nDo you want to replace it?"});
     EXPECT_TRUE(readFile(pack) == changed);
     if (kindSupported(ikPng)) {

@@ -1,6 +1,7 @@
 // The Save-as command: every kind and the bytes written, the names it presets and keeps, how a RAW
 // kind is told, and every refusal and failure, which write nothing and leave the picture as it was.
 #include "desktop_fixture.h"
+#include "desktop/kind_dialogs.h"
 
 #include "image/files/load_save.h"
 
@@ -157,7 +158,7 @@ TEST_F(SaveCommandTest, RemembersTheLastNameAndRewritesTheExtension)
     save(path("Picture"));
     EXPECT_TRUE(exists(path("Picture.bmp")));
     EXPECT_EQ(document().FSavePath[ikBmp], path("Picture.bmp"));
-    save(path("Load"), imageKindInfo(ikLogoPak).filterIndex);
+    save(path("Load"), filterIndexOf(ikLogoPak));
     EXPECT_TRUE(exists(path("Load.pak")));
     EXPECT_FALSE(exists(path("Load.bmp")));
     EXPECT_EQ(document().FLastSaveName, path("Load.pak"));
@@ -227,8 +228,8 @@ TEST_F(SaveCommandTest, RawKindFromTheOpenedFileThenFromTheImage)
 
 TEST_F(SaveCommandTest, RawEntryChosenDecidesTheRawKind)
 {
-    const int logoEntry = imageKindInfo(ikLogoRaw).filterIndex;
-    const int skyEntry = imageKindInfo(ikSkyRaw).filterIndex;
+    const int logoEntry = filterIndexOf(ikLogoRaw);
+    const int skyEntry = filterIndexOf(ikSkyRaw);
     open(write("wide.bmp", test::bmp24(512, 256, 7)));
     save(path("sky.raw"), skyEntry);
     save(path("Logo.RAW"), logoEntry);
@@ -260,7 +261,7 @@ TEST_F(SaveCommandTest, RawEntryChosenDecidesTheRawKind)
 
     // Under another entry a typed ".raw" keeps the rule of the file last opened, then the picture.
     open(path("logo.raw"));
-    save(path("typed.raw"), imageKindInfo(ikBmp).filterIndex);
+    save(path("typed.raw"), filterIndexOf(ikBmp));
     EXPECT_TRUE(readFile(path("typed.raw")) == test::logoRaw());
 }
 
@@ -363,7 +364,7 @@ TEST_F(SaveCommandTest, TheGamesUpperCaseNameIsTheFileReplaced)
 TEST_F(SaveCommandTest, ABareNameIsTheFileItNamesButForLetterCase)
 {
     open(write("logo.raw", test::logoRaw()));
-    const int pakEntry = imageKindInfo(ikLogoPak).filterIndex;
+    const int pakEntry = filterIndexOf(ikLogoPak);
     const std::string game = write("UKLOGO.PAK", Bytes{'o', 'l', 'd'});
 
     // Declined: nothing is written, and the command ends as if cancelled.
@@ -392,8 +393,8 @@ TEST_F(SaveCommandTest, ABareNameIsTheFileItNamesButForLetterCase)
 
     // A bare name whose file exists as it would be named is asked about too; a new one is not.
     prompts().clear();
-    save(path("UKLOGO"), imageKindInfo(ikBmp).filterIndex);
-    save(path("UKLOGO"), imageKindInfo(ikBmp).filterIndex);
+    save(path("UKLOGO"), filterIndexOf(ikBmp));
+    save(path("UKLOGO"), filterIndexOf(ikBmp));
     EXPECT_EQ(prompts().questions, (std::vector<std::string>{"UKLOGO.bmp already exists.\nDo you want to replace it?"}));
 }
 

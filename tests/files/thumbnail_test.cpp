@@ -159,8 +159,9 @@ TEST(Thumbnail, EveryKindAsAFileManagerShowsIt)
     for (const char* name : {"UKLOGO.PAK", "LOGO512.PAK"}) {
         SCOPED_TRACE(name);
         TBitmap logo = test::decoded(ikLogoPak, pak);
-        TBitmap shown;
-        const TBitmap& expected = keyedForWriting(ikPng, logo, defaultLogoKey(name), defaultLogoKey(name), shown);
+        const std::optional<TBitmap> shown = keyedForWriting(ikPng, logo, defaultLogoKey(name), defaultLogoKey(name));
+        ASSERT_TRUE(shown);
+        const TBitmap& expected = *shown;
         const TBitmap picture = drawn(ikLogoPak, pak, name, 512);
         EXPECT_TRUE(rowsOf(picture) == rowsOf(expected));
         // The runs of the key colour are the only transparent pixels.

@@ -82,8 +82,8 @@ TBitmap probeImage(Layout layout)
 Bytes writeLogo(TBitmap image, LogoKey key, TImageKind kind = ikLogoRaw,
                std::optional<LogoKey> carried = std::nullopt)
 {
-    TBitmap unused;
-    return encodeImage(kind, keyedForWriting(kind, image, carried, key, unused));
+    std::optional<TBitmap> copy = keyedForWriting(kind, image, carried, key);
+    return encodeImage(kind, copy ? *copy : image);
 }
 
 Rgb rawPixel(const Bytes& raw, std::size_t x)
@@ -130,9 +130,7 @@ TEST(LogoKeyTest, WritingALogoFollowsThePixelRules)
 TEST(LogoKeyTest, TheImageWrittenAsALogoIsTheLogoAfterwards)
 {
     TBitmap image = probeImage(Layout::Alpha32);
-    TBitmap unused;
-    TBitmap& written = keyedForWriting(ikLogoPak, image, std::nullopt, LogoKey::Magenta, unused);
-    EXPECT_EQ(&written, &image);
+    EXPECT_EQ(keyedForWriting(ikLogoPak, image, std::nullopt, LogoKey::Magenta), std::nullopt) << "in place";
     EXPECT_EQ(image.BitDepth(), bd24Bit);
     EXPECT_EQ(image.ScanRow(0)[0], 255);  // white under alpha 0 is magenta now (blue first)
     EXPECT_EQ(image.ScanRow(0)[1], 0);
@@ -141,7 +139,7 @@ TEST(LogoKeyTest, TheImageWrittenAsALogoIsTheLogoAfterwards)
     TBitmap wrongSize;
     BitmapFormat format;
     wrongSize.Assign(4, 4, format, Bytes(64, 0));
-    keyedForWriting(ikLogoRaw, wrongSize, std::nullopt, LogoKey::Black, unused);
+    keyedForWriting(ikLogoRaw, wrongSize, std::nullopt, LogoKey::Black);
     EXPECT_EQ(wrongSize.BitDepth(), bd32Bit);
 }
 
@@ -152,8 +150,9 @@ TEST(LogoKeyTest, ALogoWrittenAsPngShowsItsKeyAsTransparency)
     for (LogoKey key : {LogoKey::Black, LogoKey::Magenta, LogoKey::None}) {
         SCOPED_TRACE(logoKeyName(key));
         TBitmap logo = probeImage(Layout::Rgb24);
-        TBitmap copy;
-        const Bytes png = encodeImage(ikPng, keyedForWriting(ikPng, logo, key, key, copy));
+        std::optional<TBitmap> copy = keyedForWriting(ikPng, logo, key, key);
+        EXPECT_EQ(copy.has_value(), key != LogoKey::None);
+        const Bytes png = encodeImage(ikPng, copy ? *copy : logo);
         EXPECT_EQ(logo.BitDepth(), bd24Bit);  // the logo itself is not changed
         TBitmap read;
         decodeImage(ikPng, png, read);
@@ -193,8 +192,8 @@ TEST(LogoKeyTest, LogoToPngToLogoGivesTheSameBytes)
             SCOPED_TRACE(std::string(logoKeyName(key)) + (raw == &varied ? " varied" : raw == &allBlack ? " all black" : " all magenta"));
             TBitmap logo;
             decodeImage(ikLogoRaw, *raw, logo);
-            TBitmap copy;
-            const Bytes png = encodeImage(ikPng, keyedForWriting(ikPng, logo, key, key, copy));
+            std::optional<TBitmap> copy = keyedForWriting(ikPng, logo, key, key);
+            const Bytes png = encodeImage(ikPng, copy ? *copy : logo);
             TBitmap read;
             decodeImage(ikPng, png, read);
             EXPECT_EQ(writeLogo(std::move(read), key), *raw);

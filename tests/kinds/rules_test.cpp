@@ -110,44 +110,31 @@ TEST(KindRules, KindForSavingRawTakesTheLastOpenedLengthFirstThenTheImage)
     }
 }
 
-TEST(KindRules, ARawEntryChosenInTheSaveDialogDecidesTheRawKind)
+TEST(KindRules, ARawKindChosenInTheSaveDialogDecidesTheRawKind)
 {
-    const int logo = imageKindInfo(ikLogoRaw).filterIndex;
-    const int sky = imageKindInfo(ikSkyRaw).filterIndex;
     struct Case {
-        int entry;
+        std::optional<TImageKind> chosen;
         const char* name;
         std::optional<std::uint64_t> lastOpened;
         int width, height;
         std::optional<TImageKind> kind;
     };
     const Case cases[] = {
-        {sky, "a.raw", 393216, 512, 256, ikSkyRaw},  // over the file last opened and the picture
-        {logo, "a.RAW", 196608, 256, 256, ikLogoRaw},
-        {sky, "a.raw", std::nullopt, 300, 200, ikSkyRaw},  // the size check refuses it afterwards
-        {1, "a.raw", 196608, 512, 256, ikSkyRaw},          // the combined entry: the rule as before
-        {1, "a.raw", 1000, 300, 200, std::nullopt},
-        {imageKindInfo(ikBmp).filterIndex, "a.raw", 393216, 256, 256, ikLogoRaw},
-        {sky, "a.pak", std::nullopt, 512, 256, ikLogoPak},  // only ".raw" names
-        {logo, "a.txt", std::nullopt, 512, 256, std::nullopt},
+        {ikSkyRaw, "a.raw", 393216, 512, 256, ikSkyRaw},  // over the file last opened and the picture
+        {ikLogoRaw, "a.RAW", 196608, 256, 256, ikLogoRaw},
+        {ikSkyRaw, "a.raw", std::nullopt, 300, 200, ikSkyRaw},  // the size check refuses it afterwards
+        {std::nullopt, "a.raw", 196608, 512, 256, ikSkyRaw},    // no kind chosen: the rule as before
+        {std::nullopt, "a.raw", 1000, 300, 200, std::nullopt},
+        {ikBmp, "a.raw", 393216, 256, 256, ikLogoRaw},
+        {ikSkyRaw, "a.pak", std::nullopt, 512, 256, ikLogoPak},  // only ".raw" names
+        {ikLogoRaw, "a.txt", std::nullopt, 512, 256, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.entry) + " " + c.name);
-        const KindChoice choice = kindForSavingUnder(c.entry, c.name, c.lastOpened, c.width, c.height);
+        SCOPED_TRACE(std::string(c.chosen ? imageKindInfo(*c.chosen).name : "none") + " " + c.name);
+        const KindChoice choice = kindForSavingAs(c.chosen, c.name, c.lastOpened, c.width, c.height);
         EXPECT_EQ(choice.kind, c.kind);
         EXPECT_EQ(choice.raw, std::string_view(c.name).ends_with("raw") || std::string_view(c.name).ends_with("RAW"));
     }
-}
-
-TEST(KindRules, BareNamesTakeTheChosenEntrysExtension)
-{
-    EXPECT_EQ(withChosenExtension("/x/title", 4, "BMP"), "/x/title.pak");
-    EXPECT_EQ(withChosenExtension("/x/title", imageKindInfo(ikPng).filterIndex, "BMP"), "/x/title.png");
-    EXPECT_EQ(withChosenExtension("/x/title", 1, "BMP"), "/x/title.bmp") << "the combined entry";
-    EXPECT_EQ(withChosenExtension("/x/title", 0, "BMP"), "/x/title.bmp");
-    EXPECT_EQ(withChosenExtension("/x/title.PAK", 2, "BMP"), "/x/title.PAK") << "an extension stays";
-    EXPECT_EQ(withChosenExtension("/x.d/title", 5, "BMP"), "/x.d/title.str");
-    EXPECT_EQ(withChosenExtension("", 4, "BMP"), "");
 }
 
 TEST(KindRules, MessagesNameTheFileAndTheStepAndEndSentences)

@@ -21,6 +21,7 @@
 #include "image/kinds/logo_key.h"
 #include "image/kinds/rules.h"
 #include "image/kinds/screens.h"
+#include "image/files/conversion.h"
 #include "image/files/load_save.h"
 #include "image/files/row_stream.h"
 #include "image/files/screen_pack.h"
@@ -101,7 +102,7 @@ void refuseLink(const std::string& output)
 }
 
 struct Input {
-    TImageKind kind = ikBmp;
+    TImageKind kind{};
     LoadedFile file;
     TBitmap image;
 };
@@ -110,20 +111,16 @@ struct Input {
 // Open command does.
 TImageKind inputKindFor(const std::string& path, std::optional<TImageKind> forcedKind)
 {
-    std::error_code error;
-    if (fs::is_directory(pathOf(path), error))
-        refuse(path, "is a folder, not a file; give the files in it");
-    if (forcedKind)
-        return *forcedKind;
-    const KindChoice choice =
-        onFile(path, [&] { return kindForOpening(path, [&] { return probeFileSize(pathOf(path)); }); });
-    if (choice.kind && kindSupported(*choice.kind))
-        return *choice.kind;
-    if (choice.raw)
+    const OpenDecision decided = onFile(path, [&] { return decideOpen(pathOf(path), forcedKind); });
+    switch (decided.refusal) {
+    case OpenRefusal::None: break;
+    case OpenRefusal::Folder: refuse(path, "is a folder, not a file; give the files in it");
+    case OpenRefusal::RawLength:
         refuse(path, "wrong size for a RAW file. " + rawLengthReason(probeFileSize(pathOf(path))));
-    if (choice.kind)
-        refuse(path, std::string("this build cannot read ") + imageKindInfo(*choice.kind).title + " files");
-    refuse(path, "cannot tell the file's kind from its name (give it with --input-kind)");
+    case OpenRefusal::UnknownKind: refuse(path, "cannot tell the file's kind from its name (give it with --input-kind)");
+    case OpenRefusal::Unsupported: refuse(path, decided.reason);
+    }
+    return *decided.kind;
 }
 
 void reportWarning(const std::string& message)
@@ -142,21 +139,6 @@ Input loadInput(const std::string& path, std::optional<TImageKind> forcedKind)
     return input;
 }
 
-// The forced kind, or the one the output's name says, by the rule the desktop program saves by,
-// from the input's length and the image's size.
-TImageKind outputKindFor(const std::string& output, std::optional<TImageKind> forcedKind, std::uint64_t inputLength,
-                         int width, int height)
-{
-    if (forcedKind)
-        return *forcedKind;
-    const KindChoice choice = kindForSaving(output, inputLength, width, height);
-    if (choice.kind)
-        return *choice.kind;
-    if (choice.raw)
-        refuse(output, rawImageReason(width, height));
-    refuse(output, "cannot tell the kind to write from the name (give it with --kind)");
-}
-
 // A name that says another kind than the job reads is a mistake more likely than a file of that
 // kind under an odd name.
 void refuseOtherKindByName(const std::string& path, TImageKind kind, const std::string& job)
@@ -170,8 +152,8 @@ void refuseOtherKindByName(const std::string& path, TImageKind kind, const std::
 
 TBitmap loadAlphaSource(const std::string& path)
 {
-    refuseOtherKindByName(path, ikFontPc, "--alpha-from");
-    return loadInput(path, ikFontPc).image;
+    refuseOtherKindByName(path, maskedKind().kind, "--alpha-from");
+    return loadInput(path, maskedKind().kind).image;
 }
 
 // The key a logo input carries: the one given, which says what the input is, else its name's.
@@ -180,20 +162,28 @@ std::optional<LogoKey> carriedKey(const JobOptions& options, TImageKind inputKin
     return options.key ? options.key : carriedLogoKey(inputKind, input);
 }
 
-// The key a conversion writes with: the one given, else for a logo the output name's (a logo of
-// another key is moved to it) and for a PNG the one a logo input carries.
-LogoKey keyFor(const JobOptions& options, TImageKind inputKind, const std::string& input, TImageKind outputKind,
-               const std::string& output)
+// Where an output goes and what the options choose for it.
+SaveTarget targetFor(const JobOptions& options, const std::string& output, const TBitmap* alphaSource)
 {
-    return logoKeyForWriting(outputKind, carriedKey(options, inputKind, input), options.key, output);
+    return {.path = pathOf(output), .kind = options.outputKind, .key = options.key, .depth = options.depth,
+            .maskFrom = alphaSource};
+}
+
+// A save refused before anything is written, in the tool's words.
+[[noreturn]] void refuseSave(const std::string& output, SaveRefusal refusal, const std::string& reason)
+{
+    if (refusal == SaveRefusal::UnknownKind)
+        refuse(output, "cannot tell the kind to write from the name (give it with --kind)");
+    refuse(output, reason);
 }
 
 // A font written from a picture without alpha that means something gets its mask from the
 // colours, which loses every opaque black pixel: said on standard error, with the way to keep a
 // font's mask.
-void warnMaskFromColours(const std::string& output)
+void warnNotes(const std::vector<std::string>& notes)
 {
-    reportWarning(maskFromColoursNote(output) + " To keep the mask of an existing font, give --alpha-from FONT.pc.");
+    for (const std::string& note : notes)
+        reportWarning(note + " To keep the mask of an existing font, give --alpha-from FONT.pc.");
 }
 
 void reportError(const std::string& message)
@@ -213,8 +203,8 @@ std::size_t commitBatch(SafeWriteBatch& batch)
 // Converts without holding the image where input and output both lie in rows: a block of rows
 // at a time goes from the input to the output, in the order the output needs them. False, having
 // written nothing, where the whole path must do it (other kinds, a file the whole load reads
-// otherwise, a font taking another's mask); every refusal of the whole path that can be told from
-// the input's length and the image's size comes first, as it would there.
+// otherwise, a key or a font's mask to work out); every refusal of the whole path that can be told
+// from the rows' size comes first, as it would there.
 bool streamFile(const JobOptions& options, const std::string& input, const std::string& output,
                 const TBitmap* alphaSource, SafeWriteBatch* batch)
 {
@@ -227,62 +217,33 @@ bool streamFile(const JobOptions& options, const std::string& input, const std::
     std::optional<RowSource> source = openRowSource(inputKind, pathOf(input));
     if (!source)
         return false;
-    const TImageKind kind = outputKindFor(output, options.outputKind, source->fileLength, source->width, source->height);
-    if (kind == ikFontPc && alphaSource)
+    const StreamedSave streamed =
+        planStreamedSave(inputKind, carriedKey(options, inputKind, input), *source, targetFor(options, output, alphaSource));
+    if (streamed.refusal != SaveRefusal::None)
+        refuseSave(output, streamed.refusal, streamed.refusalReason);
+    if (!streamed.rows)
         return false;
-    if (keyMayChangePixels(kind, source->format, carriedKey(options, inputKind, input),
-                           keyFor(options, inputKind, input, kind, output)))
-        return false;
-    // A fourth byte that may hold a mask is looked at whole before it becomes a font's.
-    const bool maskFromColours = kind == ikFontPc && inputKind != ikFontPc;
-    if (maskFromColours && carriesAlpha(source->format))
-        return false;
-    const std::optional<RowTarget> target =
-        rowTargetFor(kind, *source, takesAnyDepth(imageKindInfo(kind)) ? options.depth : std::nullopt);
-    if (!target)
-        return false;
-    if (std::optional<std::string> mismatch = sizeMismatch(kind, source->width, source->height))
-        refuse(output, *mismatch);
-    onFile(output, [&] { writeRowsFile(pathOf(output), *source, *target, batch); });
-    if (maskFromColours)
-        warnMaskFromColours(output);
+    onFile(output, [&] { writeRowsFile(pathOf(output), *source, *streamed.rows, batch); });
+    warnNotes(streamed.notes);
     return true;
 }
 
 void convertFile(const JobOptions& options, const std::string& input, const std::string& output,
-                 TBitmap* alphaSource, SafeWriteBatch* batch = nullptr)
+                 const TBitmap* alphaSource, SafeWriteBatch* batch = nullptr)
 {
     refuseExisting(options, output);
     if (streamFile(options, input, output, alphaSource, batch))
         return;
     Input loaded = loadInput(input, options.inputKind);
-    TBitmap& image = loaded.image;
-    const TImageKind kind = outputKindFor(output, options.outputKind, loaded.file.length, image.Width(), image.Height());
-    if (std::optional<std::string> mismatch = sizeMismatch(kind, image))
-        refuse(output, *mismatch);
+    const std::optional<LogoKey> key = carriedKey(options, loaded.kind, input);
+    SavePlan plan({.picture = &loaded.image, .kind = loaded.kind, .key = key, .openedLength = loaded.file.length},
+                  targetFor(options, output, alphaSource));
+    if (plan.refusal() != SaveRefusal::None)
+        refuseSave(output, plan.refusal(), plan.refusalReason());
     // Saved by the image layer's one save path: straight from the image's rows where the kind
     // allows, from encoded bytes otherwise.
-    const bool maskFromColours = kind == ikFontPc && !alphaSource && fontMaskFromColours(loaded.kind, image);
-    onFile(output, [&] {
-        TBitmap pngCopy;
-        TBitmap* out = &image;
-        try {
-            out = &keyedForWriting(kind, image, carriedKey(options, loaded.kind, input),
-                                   keyFor(options, loaded.kind, input, kind, output), pngCopy);
-            if (takesAnyDepth(imageKindInfo(kind)) && options.depth)
-                out->SetBitDepth(*options.depth);
-            if (kind == ikFontPc && alphaSource)
-                transplantAlpha(*alphaSource, *out);
-            if (maskFromColours)
-                setMaskFromColours(*out);
-        } catch (Exception& e) {
-            e.SetMessage(failureMessage(FileStep::Encoding, kind, output, e.Message()));
-            throw;
-        }
-        saveImageFile(kind, pathOf(output), *out, {}, batch);
-    });
-    if (maskFromColours)
-        warnMaskFromColours(output);
+    onFile(output, [&] { plan.write({}, batch); });
+    warnNotes(plan.notes());
 }
 
 // Runs a job step, reporting its failure; true when it went through.
@@ -466,13 +427,13 @@ int convertBatch(const JobOptions& options, const std::vector<std::string>& inpu
 int splitPack(const JobOptions& options, const std::string& pack, const std::string& folder)
 {
     const bool done = reported([&] {
-        refuseOtherKindByName(pack, ikScreenStr, "split");
+        refuseOtherKindByName(pack, screenPackKind().kind, "split");
         // Every byte must land in a screen, or joining the screens would not give the pack back.
         std::unique_ptr<PackScreens> screens = onFile(pack, [&] {
             try {
                 return std::make_unique<PackScreens>(pathOf(pack));
             } catch (EInvalidGraphic& e) {
-                e.SetMessage(failureMessage(FileStep::Decoding, ikScreenStr, pack, e.Message()));
+                e.SetMessage(failureMessage(FileStep::Decoding, screenPackKind().kind, pack, e.Message()));
                 throw;
             }
         });
@@ -502,7 +463,7 @@ int splitPack(const JobOptions& options, const std::string& pack, const std::str
         for (int i = 0; i < count; ++i)
             onFile(outputs[i], [&] {
                 TBitmap screen = screens->read(i + 1);
-                saveImageFile(ikBmp, pathOf(outputs[i]), screen, {}, &batch);
+                saveImageFile(*kindFromExtension(extensionOf(outputs[i])), pathOf(outputs[i]), screen, {}, &batch);
             });
         // The screens replace what was there only once every one of them is written.
         if (commitBatch(batch) > 0)
@@ -555,17 +516,13 @@ int joinPack(const JobOptions& options, const std::string& output, const std::ve
 int writeScreen(const JobOptions& options, const std::string& pack, int number, const std::string& output)
 {
     const bool done = reported([&] {
-        refuseOtherKindByName(pack, ikScreenStr, "screen");
+        refuseOtherKindByName(pack, screenPackKind().kind, "screen");
         refuseExisting(options, output);
-        const TImageKind kind = outputKindFor(output, options.outputKind, 0, kScreenWidth, kScreenHeight);
-        if (std::optional<std::string> mismatch = sizeMismatch(kind, kScreenWidth, kScreenHeight))
-            refuse(output, *mismatch);
         TBitmap screen = onFile(pack, [&] { return readPackScreen(pathOf(pack), number); });
-        onFile(output, [&] {
-            if (takesAnyDepth(imageKindInfo(kind)) && options.depth)
-                screen.SetBitDepth(*options.depth);
-            saveImageFile(kind, pathOf(output), screen);
-        });
+        SavePlan plan({.picture = &screen, .kind = screenPackKind().kind}, targetFor(options, output, nullptr));
+        if (plan.refusal() != SaveRefusal::None)
+            refuseSave(output, plan.refusal(), plan.refusalReason());
+        onFile(output, [&] { plan.write(); });
     });
     return done ? kExitSuccess : kExitFailed;
 }
@@ -573,7 +530,7 @@ int writeScreen(const JobOptions& options, const std::string& pack, int number, 
 int replaceScreen(const JobOptions& options, const std::string& pack, int number, const std::string& picture)
 {
     const bool done = reported([&] {
-        refuseOtherKindByName(pack, ikScreenStr, "replace");
+        refuseOtherKindByName(pack, screenPackKind().kind, "replace");
         Input loaded = loadInput(picture, options.inputKind);
         onFile(pack, [&] { replacePackScreen(pathOf(pack), number, loaded.image, picture); });
     });
@@ -588,8 +545,7 @@ int writeThumbnail(const JobOptions& options, const std::string& input, const st
         // Only the start of the file the picture needs is read.
         TBitmap picture = onFile(input, [&] { return thumbnailOfFile(kind, pathOf(input), options.thumbnailSide); });
         onFile(output, [&] {
-            const std::vector<std::uint8_t> png =
-                inStep(FileStep::Encoding, ikPng, pathOf(output), [&] { return encodeImage(ikPng, picture); });
+            const std::vector<std::uint8_t> png = thumbnailFileBytes(picture, pathOf(output));
             // A thumbnailing service may hand over an empty file it holds open (tumbler reads the
             // picture through its own handle): that one is filled in place; any other is replaced
             // whole, as every output is.

@@ -11,6 +11,8 @@
 #include "image/kinds/logo_key.h"
 #include "image/kinds/registry.h"
 #include "image/kinds/rules.h"
+#include "image/codecs/png.h"
+#include "image/files/thumbnail.h"
 #include "command_line.h"
 #include "convert_jobs.h"
 
@@ -75,7 +77,7 @@ std::string kindsParagraph()
 std::string usage()
 {
     // The help names only the kinds this build reads and writes.
-    const bool png = kindSupported(ikPng);
+    const bool png = pngSupported();
     std::vector<std::string> pictures;
     for (const ImageKindInfo& info : imageKinds())
         if (kindSupported(info.kind) && takesAnyDepth(info))
@@ -204,7 +206,7 @@ int runSplit(const JobOptions& job, const std::vector<std::string>& operands)
 int runJoin(const JobOptions& job, const std::vector<std::string>& operands)
 {
     // Guards against a forgotten OUT, which would make the first screen the target.
-    if (kindFromExtension(extensionOf(operands[0])) != ikScreenStr)
+    if (kindFromExtension(extensionOf(operands[0])) != screenPackKind().kind)
         return usageError("join writes a screen pack, whose name ends in .str, not '" + operands[0] + "'");
     return joinPack(job, operands[0], {operands.begin() + 1, operands.end()});
 }
@@ -237,10 +239,10 @@ int runThumbnail(const JobOptions& job, const std::vector<std::string>& operands
 {
     // The picture is always a PNG; a name that says another kind is a slip of the hand.
     const std::optional<TImageKind> named = kindFromExtension(extensionOf(operands[1]));
-    if (named && *named != ikPng)
+    if (named && *named != thumbnailFileKind().kind)
         return usageError("thumbnail writes a PNG; '" + operands[1] + "' names " +
                           (std::string("a ") + imageKindInfo(*named).title) + " file");
-    if (!kindSupported(ikPng))
+    if (!kindSupported(thumbnailFileKind().kind))
         return usageError("this build cannot write PNG files, which thumbnail writes");
     return writeThumbnail(job, operands[0], operands[1]);
 }
@@ -307,9 +309,9 @@ std::optional<std::string> outputOptionsMismatch(const JobOptions& job, TImageKi
 {
     if (job.depth && !takesAnyDepth(imageKindInfo(output)))
         return "--depth applies only when writing a BMP or a PNG";
-    if (!job.alphaFrom.empty() && output != ikFontPc)
+    if (!job.alphaFrom.empty() && !imageKindInfo(output).masked)
         return "--alpha-from applies only when writing a font (font-pc)";
-    if (job.key && !usesLogoKey(output) && output != ikPng)
+    if (job.key && !keyApplies(output))
         return "--key applies only when writing a logo (logo-raw, logo-pak) or a PNG";
     return std::nullopt;
 }
@@ -418,7 +420,7 @@ int run(const std::vector<std::string>& args)
         return kExitSuccess;
     }
     if (parsed.has("version")) {
-        std::printf("vorlane-convert %s%s\n", VORLANE_VERSION, kindSupported(ikPng) ? "" : " (without PNG)");
+        std::printf("vorlane-convert %s%s\n", VORLANE_VERSION, pngSupported() ? "" : " (without PNG)");
         return kExitSuccess;
     }
 

@@ -26,6 +26,7 @@
 #include "image/system/memory.h"
 #include "image/system/platform.h"
 #include "image/kinds/rules.h"
+#include "image/files/conversion.h"
 #include "image/files/thumbnail.h"
 #include "thumbnail_clsid.h"
 
@@ -213,13 +214,13 @@ private:
             return E_FAIL;
         // The kind by the file's name, as opening it chooses; a stream that names no file of a kind
         // this build reads gets no picture.
-        const KindChoice choice = kindForOpening(file.name, [&] { return file.length; });
-        if (!choice.kind || !kindSupported(*choice.kind))
+        const OpenDecision decided = decideOpen(file.name, [&] { return file.length; });
+        if (!decided.kind)
             return E_FAIL;
         std::vector<std::uint8_t> head;
-        if (!readStart(*stream_, thumbnailBytes(*choice.kind, file.length), head))
+        if (!readStart(*stream_, thumbnailBytes(*decided.kind, file.length), head))
             return E_FAIL;
-        const TBitmap picture = drawThumbnail(*choice.kind, std::move(head), file.length, file.name, int(side));
+        const TBitmap picture = drawThumbnail(*decided.kind, std::move(head), file.length, file.name, int(side));
         bitmap = dibOf(picture);
         if (!bitmap)
             return E_OUTOFMEMORY;
