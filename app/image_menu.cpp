@@ -20,7 +20,7 @@ void addItems(QMenu& menu, const std::vector<MenuItem>& items, TMainForm& form)
         case MenuItem::Type::Separator: menu.addSeparator(); break;
         case MenuItem::Type::Action: menu.addAction(form.AidControls->action(item.action)); break;
         case MenuItem::Type::Submenu: {
-            if (item.text == kKeyMenuTitle) {
+            if (item.command == MenuCommand::ChooseKey) {
                 // The same menu as the key panel's, checked as it is.
                 menu.addMenu(form.LogoKeyPanel->keyMenu());
                 break;

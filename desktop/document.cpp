@@ -76,10 +76,10 @@ KeyPanel Document::keyPanel() const
 {
     KeyPanel panel;
     // Only a picture of the logo's size can be saved as a logo, so only then is the key worth showing.
-    panel.visible = FLogoKey || isLogoSize(picture_.Width(), picture_.Height());
+    panel.visible = shownKey_ || isLogoSize(picture_.Width(), picture_.Height());
     panel.checked = chosenKey_;
-    if (FLogoKey) {
-        panel.text = std::string("Key: ") + logoKeyName(*FLogoKey);
+    if (shownKey_) {
+        panel.text = std::string("Key: ") + logoKeyName(*shownKey_);
         panel.toolTip = "The colour the game leaves out of this logo. Saved as a logo, pixels under alpha "
                         "become this colour; saved as PNG, this colour becomes transparent. Click to change.";
     } else {
@@ -97,7 +97,7 @@ void Document::loaded(TImageKind kind, LoadedFile file, const std::string& name)
     shownFile_ = ShownFile{kind, name, std::move(file), facts};
     // The picture shown now is a logo with the key of its file's name, or no logo at all.
     openedKey_ = carriedLogoKey(kind, name);
-    FLogoKey = openedKey_;
+    shownKey_ = openedKey_;
     sourceKey_ = openedKey_;
     chosenKey_.reset();
     source_.reset();
@@ -119,7 +119,7 @@ void Document::saved(TImageKind kind, const std::string& name, std::uint64_t len
         shownFile_ = ShownFile{kind, name, std::move(file), facts};
     }
     if (usesLogoKey(kind))
-        FLogoKey = key;
+        shownKey_ = key;
     modified_ = false;
     changeNote_.clear();
     forgetWorkedOut();
@@ -132,7 +132,7 @@ void Document::showLogo(TBitmap logo, LogoKey key)
         source_->Assign(std::move(picture_));
     }
     picture_.Assign(std::move(logo));
-    FLogoKey = key;
+    shownKey_ = key;
     forgetWorkedOut();
 }
 
@@ -144,7 +144,7 @@ void Document::chooseKey(std::optional<LogoKey> key)
         // its own name says.
         if (!source_) {
             sourceKey_ = openedKey_;
-            FLogoKey = openedKey_;
+            shownKey_ = openedKey_;
         }
         return;
     }
@@ -160,7 +160,7 @@ void Document::chooseKey(std::optional<LogoKey> key)
         // The picture as opened: the key says what it is.
         sourceKey_ = key;
     }
-    FLogoKey = key;
+    shownKey_ = key;
 }
 
 void Document::edited(std::string note)

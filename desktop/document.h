@@ -65,7 +65,7 @@ public:
     const std::optional<ShownFile>& shownFile() const { return shownFile_; }
 
     // The logo key. The key the picture shown carries as a logo (none: it is no logo).
-    std::optional<LogoKey> logoKey() const { return FLogoKey; }
+    std::optional<LogoKey> logoKey() const { return shownKey_; }
     // The key the user chose in the menu, which logos are written with; none: each logo takes its
     // name's key.
     std::optional<LogoKey> chosenKey() const { return chosenKey_; }
@@ -119,7 +119,7 @@ private:
 
     TBitmap picture_;
     std::optional<ShownFile> shownFile_;
-    std::optional<LogoKey> FLogoKey;
+    std::optional<LogoKey> shownKey_;
     std::optional<LogoKey> chosenKey_;
     std::optional<LogoKey> openedKey_;  // the key the opened file's name gives
     std::unique_ptr<TBitmap> source_;

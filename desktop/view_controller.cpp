@@ -317,6 +317,7 @@ std::vector<MenuItem> ViewController::imageMenu(std::optional<Point> pixel, doub
         menu.push_back(separator());
         MenuItem key;
         key.type = MenuItem::Type::Submenu;
+        key.command = MenuCommand::ChooseKey;
         key.text = kKeyMenuTitle;
         key.items = keyMenu(document_);
         menu.push_back(key);

@@ -33,7 +33,7 @@ struct MenuItem {
     Type type = Type::Separator;
     std::string text;
     ViewAction action = ViewAction::ZoomIn;  // Type::Action
-    MenuCommand command = MenuCommand::None; // Type::Command
+    MenuCommand command = MenuCommand::None; // Type::Command; ChooseKey on the key's submenu too
     int zoomPercent = 0;                     // MenuCommand::ZoomTo
     std::optional<LogoKey> key;              // MenuCommand::ChooseKey; none: by name
     int screen = 0;                          // MenuCommand::SaveScreen, ReplaceScreen: from 0

@@ -81,7 +81,7 @@ struct BmpHeader {
     std::uint32_t colorsUsed = 0;
     std::int32_t xPelsPerMeter = 0;
     std::int32_t yPelsPerMeter = 0;
-    ColorMasks masks;
+    ColourMasks masks;
     bool coreHeader = false;  // OS/2 12-byte header: 16-bit sizes, 3-byte palette entries
     bool os2v2 = false;       // OS/2 2.x header: its compression codes differ above 2
 };

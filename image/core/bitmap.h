@@ -21,12 +21,12 @@ int BytesPerPixel(TBitDepth depth);
 inline constexpr int kMaxBitmapSide = 262144;
 inline constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 30;
 
-struct ColorMasks {
+struct ColourMasks {
     std::uint32_t red = 0;
     std::uint32_t green = 0;
     std::uint32_t blue = 0;
     std::uint32_t alpha = 0;
-    bool operator==(const ColorMasks&) const = default;
+    bool operator==(const ColourMasks&) const = default;
 };
 
 // One palette entry, as a BMP colour table holds it.
@@ -42,7 +42,7 @@ struct PaletteEntry {
 struct BitmapFormat {
     int bitsPerPixel = 32;          // 1, 4, 8, 16, 24 or 32
     bool hasMasks = false;          // bit fields given (16 and 32 bits only)
-    ColorMasks masks;
+    ColourMasks masks;
     bool device = false;            // device-dependent (held as 32-bit pixels, 4th byte unused)
     std::vector<PaletteEntry> palette;  // indexed depths, or a table carried by a deeper image
 };

@@ -12,8 +12,8 @@ namespace vorlane {
 
 namespace {
 
-constexpr ColorMasks kMasks555{0x7C00, 0x03E0, 0x001F, 0};
-constexpr ColorMasks kMasks565{0xF800, 0x07E0, 0x001F, 0};
+constexpr ColourMasks kMasks555{0x7C00, 0x03E0, 0x001F, 0};
+constexpr ColourMasks kMasks565{0xF800, 0x07E0, 0x001F, 0};
 
 // One colour channel of a bit-field layout. `max` is the largest value the mask can hold once
 // shifted down, so any mask (even a non-contiguous one) scales by the same rounding rule.
@@ -56,9 +56,9 @@ public:
             for (std::size_t i = 0; i < std::min<std::size_t>(f.palette.size(), 256); ++i)
                 palette_[i] = f.palette[i];
         } else if (bpp == 16 || bpp == 32) {
-            ColorMasks m = f.masks;
+            ColourMasks m = f.masks;
             if (!f.hasMasks)
-                m = bpp == 16 ? kMasks555 : ColorMasks{0xFF0000, 0xFF00, 0xFF, 0};
+                m = bpp == 16 ? kMasks555 : ColourMasks{0xFF0000, 0xFF00, 0xFF, 0};
             red_ = Channel(m.red);
             green_ = Channel(m.green);
             blue_ = Channel(m.blue);

@@ -121,7 +121,7 @@ struct ConversionCase {
     const char* name;
     int bits;
     bool masks;
-    ColorMasks mask;
+    ColourMasks mask;
     std::vector<PaletteEntry> palette;
     std::vector<std::uint8_t> source;
     TBitDepth target;
@@ -148,10 +148,10 @@ TEST_P(Conversion, GivesExpectedPixel)
 }
 
 const std::vector<PaletteEntry> kPal = {{0, 0, 0, 0}, {10, 20, 30, 0}, {255, 255, 255, 0}};
-constexpr ColorMasks k565{0xF800, 0x07E0, 0x001F, 0};
-constexpr ColorMasks k555{0x7C00, 0x03E0, 0x001F, 0};
-constexpr ColorMasks kArgb4444{0x0F00, 0x00F0, 0x000F, 0xF000};
-constexpr ColorMasks kBgra32{0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};
+constexpr ColourMasks k565{0xF800, 0x07E0, 0x001F, 0};
+constexpr ColourMasks k555{0x7C00, 0x03E0, 0x001F, 0};
+constexpr ColourMasks kArgb4444{0x0F00, 0x00F0, 0x000F, 0xF000};
+constexpr ColourMasks kBgra32{0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Conversion,
