@@ -10,6 +10,7 @@
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
 #include "image/system/platform.h"
+#include "image/kinds/font_cells.h"
 #include "image/kinds/font_mask.h"
 #include "image/kinds/rules.h"
 #include "image/kinds/screens.h"
@@ -72,6 +73,11 @@ DesktopCommands::DesktopCommands(Document& document, ViewController& view, UserP
     // Any kind the window opens: the picture's size, not its kind, decides.
     ScreenPictureDialog.Filter = filterString();
     ScreenPictureDialog.Options = ofFileMustExist;
+
+    CellGuideDialog.Title = "   --- Save the Glyph Cell Guide ---";
+    CellGuideDialog.Filter = std::string("Glyph cell guide (") + imageKindInfo(ikPng).filterPattern + ")|" +
+                             imageKindInfo(ikPng).filterPattern;
+    CellGuideDialog.DefaultExt = "PNG";
 }
 
 void DesktopCommands::FormCreate()
@@ -413,6 +419,28 @@ void DesktopCommands::replaceScreen(int index)
         document_.edited("screen " + std::to_string(index + 1) + " replaced from " + inQuotes(source));
         window_.pictureChanged(PictureChange::Edited);
         window_.statusChanged();
+    });
+}
+
+void DesktopCommands::saveCellGuide()
+{
+    guarded([&] {
+        // Named as vorlane-convert's help names it, beside the font.
+        const std::string name = "font-cells.png";
+        CellGuideDialog.FileName = document_.FCurrentFile.empty()
+                                       ? name
+                                       : pathToUtf8(pathOf(document_.FCurrentFile).parent_path() / pathOf(name));
+        CellGuideDialog.FilterIndex = 1;
+        if (!CellGuideDialog.Execute(prompts_))
+            return;
+        const std::string target = CellGuideDialog.FileName;
+        if (kindFromExtension(extensionOf(target)) != ikPng || !kindSupported(ikPng)) {
+            prompts_.inform("Nothing was saved: the glyph cell guide is a PNG picture. Give " + inQuotes(target) +
+                            " the extension .png.");
+            return;
+        }
+        TBitmap guide = glyphCellGuide();
+        ImageFileWriter(ikPng, pathOf(target), guide).write(guide);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "image/kinds/font_mask.h"
 #include "desktop/view_aids.h"
 
 namespace vorlane {
@@ -46,6 +47,32 @@ const TBitmap* Document::alphaSource() const
         alphaCopy_->SetBitDepth(bd32Bit);
     }
     return alphaCopy_.get();
+}
+
+const Document::WorkedOutCells& Document::cells() const
+{
+    if (!cells_) {
+        // Only a picture of the font's size has cells; no other is looked at.
+        const ImageKindInfo& font = imageKindInfo(ikFontPc);
+        cells_ = WorkedOutCells{FontMaskFrom::FourthByte, std::nullopt};
+        if (picture_.Width() == font.width && picture_.Height() == font.height) {
+            if (!gameAlpha() && shownFile_ && fontMaskFromColours(shownFile_->kind, picture_))
+                cells_->from = FontMaskFrom::Colours;
+            cells_->survey = surveyFontCells(picture_, cells_->from);
+        }
+    }
+    return *cells_;
+}
+
+const FontCellSurvey* Document::fontCells() const
+{
+    const std::optional<FontCellSurvey>& survey = cells().survey;
+    return survey ? &*survey : nullptr;
+}
+
+FontMaskFrom Document::fontMaskFrom() const
+{
+    return cells().from;
 }
 
 std::string Document::pathNote() const
@@ -182,6 +209,7 @@ void Document::forgetWorkedOut()
 {
     alphaMeans_.reset();
     alphaCopy_.reset();
+    cells_.reset();
 }
 
 } // namespace vorlane
