@@ -425,7 +425,7 @@ void DesktopCommands::replaceScreen(int index)
 void DesktopCommands::saveCellGuide()
 {
     guarded([&] {
-        // Named as vorlane-convert's help names it, beside the font.
+        // Beside the font, under the name the command-line examples give it.
         const std::string name = "font-cells.png";
         CellGuideDialog.FileName = document_.FCurrentFile.empty()
                                        ? name

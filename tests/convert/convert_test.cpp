@@ -887,9 +887,12 @@ TEST_F(ConvertTest, InfoDescribesEachFile)
                          path("long.str") +
                          ": kind=screen-str width=640 height=481 depth=15 screens=1 extra-bytes=1300 bit15=some"
                          " ends-early=615700/1228800\n" +
-                         path("font.pc") + ": kind=font-pc width=256 height=256 depth=32\n" +
-                         path("sky.raw") + ": kind=sky-raw width=256 height=256 depth=24\n" +
-                         path("short.pc") + ": kind=font-pc width=256 height=256 depth=32 ends-early=100000/262144\n");
+                         // Noise draws pixels outside the glyph cells too; a short font's black has no alpha.
+                         path("font.pc") +
+                         ": kind=font-pc width=256 height=256 depth=32 cells-empty=0 pixels-outside-cells=50309\n" +
+                         path("sky.raw") + ": kind=sky-raw width=256 height=256 depth=24\n" + path("short.pc") +
+                         ": kind=font-pc width=256 height=256 depth=32 cells-empty=0 pixels-outside-cells=9948"
+                         " ends-early=100000/262144\n");
     EXPECT_NE(r.err.find("broken.pak"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("vorlane-convert: warning: " + path("short.pc") + " ends early"), std::string::npos) << r.err;
 }

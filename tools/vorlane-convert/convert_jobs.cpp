@@ -17,6 +17,7 @@
 #include "image/system/file_io.h"
 #include "image/system/platform.h"
 #include "image/system/text.h"
+#include "image/kinds/font_cells.h"
 #include "image/kinds/font_mask.h"
 #include "image/kinds/logo_key.h"
 #include "image/kinds/rules.h"
@@ -616,6 +617,16 @@ int printInfo(const JobOptions& options, const std::vector<std::string>& files)
     }
     std::fflush(stdout);
     return failed > 0 ? kExitFailed : kExitSuccess;
+}
+
+int writeCellGuide(const JobOptions& options, const std::string& output)
+{
+    const bool done = reported([&] {
+        refuseExisting(options, output);
+        TBitmap guide = glyphCellGuide();
+        onFile(output, [&] { saveImageFile(ikPng, pathOf(output), guide); });
+    });
+    return done ? kExitSuccess : kExitFailed;
 }
 
 } // namespace vorlane::convert
