@@ -229,13 +229,11 @@ std::string fileFacts(TImageKind kind, const TBitmap& image, std::uint64_t fileL
         const int screens = image.Height() / info.heightStep;
         text += ", " + std::to_string(screens) + (screens == 1 ? " screen" : " screens");
     }
+    // What the game would lose of a font; its empty cells may be meant, and info counts them.
     if (kind == ikFontPc)
-        if (const std::optional<FontCellSurvey> cells = surveyFontCells(image, FontMaskFrom::FourthByte)) {
-            if (cells->emptyCount > 0)
-                text += ", " + std::to_string(cells->emptyCount) + (cells->emptyCount == 1 ? " empty cell" : " empty cells");
+        if (const std::optional<FontCellSurvey> cells = surveyFontCells(image, FontMaskFrom::FourthByte))
             if (const std::size_t outside = cells->outside.size(); outside > 0)
                 text += ", " + std::to_string(outside) + (outside == 1 ? " pixel" : " pixels") + " outside the cells";
-        }
     return text;
 }
 

@@ -100,7 +100,7 @@ std::int64_t screenStepScroll(const ViewAxis& vertical, std::int64_t top, Screen
 std::optional<std::string> pixelReadout(const TBitmap& image, int x, int y);
 
 // What the file is: "screen STR, 640 × 10080, 15-bit, 12902400 bytes, 21 screens"; a font adds
-// its empty glyph cells and its drawn pixels outside every cell, where it has any.
+// how many drawn pixels lie outside every glyph cell, where it has any.
 std::string fileFacts(TImageKind kind, const TBitmap& image, std::uint64_t fileLength);
 
 // The logo's ring that the game never shows: the game draws each 256 x 256 half of a logo from

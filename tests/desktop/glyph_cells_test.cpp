@@ -180,7 +180,7 @@ TEST_F(GlyphCellsTest, TheReadoutAndTooltipNameTheCellAndTheFactsCountWhatLiesOu
 {
     const std::string font = write("font.pc", test::cellsFont());
     open(font);
-    EXPECT_EQ(document().facts(), "font PC, 256 x 256, 32-bit, 262144 bytes, 1 empty cell, 1 pixel outside the cells");
+    EXPECT_EQ(document().facts(), "font PC, 256 x 256, 32-bit, 262144 bytes, 1 pixel outside the cells");
     EXPECT_TRUE(contains(view().panelToolTip(), " cells-empty=1 pixels-outside-cells=1"));
 
     const std::string inA = *pixelReadout(picture(), 131, 14);
