@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "image/kinds/registry.h"
+
 namespace vorlane {
 
 namespace {
