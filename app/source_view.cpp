@@ -79,6 +79,9 @@ void TImage::mouseMoveEvent(QMouseEvent* event)
 void TImage::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    // The tip names what is under the pointer; off the picture it names nothing.
+    if (QToolTip::isVisible())
+        QToolTip::hideText();
     if (OnHover)
         OnHover(std::nullopt);
 }
