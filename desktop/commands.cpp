@@ -51,6 +51,19 @@ std::optional<TBitmap> fontBeingReplaced(const std::string& name)
     }
 }
 
+// Runs `dialog` preset with `name` beside the current file (alone without one) and its first
+// entry; the name the user chose, or none.
+std::optional<std::string> chosenBesideCurrentFile(TSaveDialog& dialog, const Document& document,
+                                                   UserPrompts& prompts, const std::string& name)
+{
+    dialog.FileName =
+        document.FCurrentFile.empty() ? name : pathToUtf8(pathOf(document.FCurrentFile).parent_path() / pathOf(name));
+    dialog.FilterIndex = 1;
+    if (!dialog.Execute(prompts))
+        return std::nullopt;
+    return dialog.FileName;
+}
+
 } // namespace
 
 DesktopCommands::DesktopCommands(Document& document, ViewController& view, UserPrompts& prompts,
@@ -367,14 +380,11 @@ void DesktopCommands::saveScreen(int index)
             return;
         const int count = strip.Height() / kScreenHeight;
         // Named as vorlane-convert split names it, beside the pack.
-        const std::string name = screenFileName(index + 1, count);
-        ScreenSaveDialog.FileName = document_.FCurrentFile.empty()
-                                        ? name
-                                        : pathToUtf8(pathOf(document_.FCurrentFile).parent_path() / pathOf(name));
-        ScreenSaveDialog.FilterIndex = 1;
-        if (!ScreenSaveDialog.Execute(prompts_))
+        const std::optional<std::string> chosen =
+            chosenBesideCurrentFile(ScreenSaveDialog, document_, prompts_, screenFileName(index + 1, count));
+        if (!chosen)
             return;
-        const std::string target = ScreenSaveDialog.FileName;
+        const std::string target = *chosen;
         const std::optional<TImageKind> kind = kindFromExtension(extensionOf(target));
         if (!kind || (*kind != ikBmp && *kind != ikPng) || !kindSupported(*kind)) {
             prompts_.inform("Nothing was saved: a screen is saved on its own as a BMP or PNG file. Give " +
@@ -426,14 +436,11 @@ void DesktopCommands::saveCellGuide()
 {
     guarded([&] {
         // Beside the font, under the name the command-line examples give it.
-        const std::string name = "font-cells.png";
-        CellGuideDialog.FileName = document_.FCurrentFile.empty()
-                                       ? name
-                                       : pathToUtf8(pathOf(document_.FCurrentFile).parent_path() / pathOf(name));
-        CellGuideDialog.FilterIndex = 1;
-        if (!CellGuideDialog.Execute(prompts_))
+        const std::optional<std::string> chosen =
+            chosenBesideCurrentFile(CellGuideDialog, document_, prompts_, "font-cells.png");
+        if (!chosen)
             return;
-        const std::string target = CellGuideDialog.FileName;
+        const std::string target = *chosen;
         if (kindFromExtension(extensionOf(target)) != ikPng || !kindSupported(ikPng)) {
             prompts_.inform("Nothing was saved: the glyph cell guide is a PNG picture. Give " + inQuotes(target) +
                             " the extension .png.");

@@ -211,6 +211,19 @@ constexpr AccentName kAccentNames[] = {
     {'^', "diaeresis"}, {']', "circumflex"}, {'[', "grave"}, {'\\', "acute"}, {'_', "tilde"},
 };
 
+// The bytes 128 to 173 that draw `cell` as the part `part` of their row.
+std::vector<std::uint8_t> accentedBytes(int cell, char AccentRow::*part)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int byte = kFirstAccented; byte <= kLastAccented; ++byte) {
+        const AccentRow& row = kAccents[std::size_t(byte - kFirstAccented)];
+        // Without a base nothing is drawn, the accent neither.
+        if (row.base != ' ' && cellOfCharacter(row.*part) == cell)
+            bytes.push_back(std::uint8_t(byte));
+    }
+    return bytes;
+}
+
 std::string letters(const std::vector<std::uint8_t>& bytes)
 {
     std::string text;
@@ -296,23 +309,12 @@ std::optional<std::string_view> accentName(int cell)
 
 std::vector<std::uint8_t> bytesWithBase(int cell)
 {
-    std::vector<std::uint8_t> bytes;
-    for (int byte = kFirstAccented; byte <= kLastAccented; ++byte)
-        if (cellOfCharacter(kAccents[std::size_t(byte - kFirstAccented)].base) == cell)
-            bytes.push_back(std::uint8_t(byte));
-    return bytes;
+    return accentedBytes(cell, &AccentRow::base);
 }
 
 std::vector<std::uint8_t> bytesWithAccent(int cell)
 {
-    std::vector<std::uint8_t> bytes;
-    for (int byte = kFirstAccented; byte <= kLastAccented; ++byte) {
-        const AccentRow& row = kAccents[std::size_t(byte - kFirstAccented)];
-        // Without a base nothing is drawn, the accent neither.
-        if (row.base != ' ' && cellOfCharacter(row.accent) == cell)
-            bytes.push_back(std::uint8_t(byte));
-    }
-    return bytes;
+    return accentedBytes(cell, &AccentRow::accent);
 }
 
 std::string cellName(int cell)
