@@ -155,6 +155,31 @@ TEST_F(GlyphCellsTest, TheViewFramesEveryCellHatchesEmptyOnesAndMarksStrayPixels
     EXPECT_EQ(at(695, 208), 0xFF000000u) << "left of it, in no cell, nothing is drawn";
 }
 
+TEST_F(GlyphCellsTest, FramesFollowEveryCopyOfTheTiledViewAndSurviveZoomingOut)
+{
+    open(write("font.pc", test::cellsFont()));
+    showCells();
+    ViewAids tiled = view().aids();
+    tiled.tiled = true;
+    for (int zoom : {25, 50, 200}) {
+        SCOPED_TRACE(zoom);
+        tiled.zoomPercent = zoom;
+        view().setAids(tiled);
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> shown = composed(width, height);
+        const int copy = 256 * zoom / 100;
+        ASSERT_EQ(width, 3 * copy);
+        // The widest button glyph's cell (0, 0, 41 x 13) opens each copy with its top-left frame.
+        for (int tx = 0; tx < 3; ++tx)
+            for (int ty = 0; ty < 3; ++ty)
+                EXPECT_EQ(shown[std::size_t(ty * copy) * std::size_t(width) + std::size_t(tx * copy)], kFrameTopLeft)
+                    << "copy " << tx << ", " << ty;
+        // Its bottom-right corner, the last view pixel of its 41 x 13 pixels.
+        const int right = (41 * zoom + 99) / 100 - 1, bottom = (13 * zoom + 99) / 100 - 1;
+        EXPECT_EQ(shown[std::size_t(copy + bottom) * std::size_t(width) + std::size_t(copy + right)], kFrameBottomRight);
+    }
+}
+
 TEST_F(GlyphCellsTest, APictureWithoutAlphaIsDrawnWhereItIsNotBlack)
 {
     // A 24-bit picture, and a 32-bit one whose fourth byte is 255 everywhere, which means nothing:
