@@ -47,6 +47,7 @@ void addItems(QMenu& menu, const std::vector<MenuItem>& items, TMainForm& form)
                 case MenuCommand::SaveScreen: form.commands().saveScreen(copy.screen); break;
                 case MenuCommand::ReplaceScreen: form.commands().replaceScreen(copy.screen); break;
                 case MenuCommand::ChooseKey: form.commands().chooseLogoKey(copy.key); break;
+                case MenuCommand::SaveCellGuide: form.commands().saveCellGuide(); break;
                 case MenuCommand::ZoomTo:
                 case MenuCommand::None: break;
                 }

@@ -1,10 +1,12 @@
 #include "app/source_view.h"
 
+#include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -37,9 +39,39 @@ std::optional<QPoint> TImage::pixelAt(QPointF at) const
     return QPoint(pixel->x, pixel->y);
 }
 
+QString TImage::toolTipAt(QPointF at) const
+{
+    const std::optional<QPoint> pixel = pixelAt(at);
+    return QString::fromStdString(
+        view_.imageToolTip(pixel ? std::optional<Point>(Point{pixel->x(), pixel->y()}) : std::nullopt));
+}
+
+bool TImage::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = toolTipAt(help->pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
+}
+
 void TImage::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
+    // A tooltip showing follows the pointer from cell to cell.
+    if (QToolTip::isVisible()) {
+        const QString tip = toolTipAt(event->position());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else if (tip != QToolTip::text())
+            QToolTip::showText(event->globalPosition().toPoint(), tip, this);
+    }
     if (OnHover)
         OnHover(pixelAt(event->position()));
 }
@@ -47,6 +79,9 @@ void TImage::mouseMoveEvent(QMouseEvent* event)
 void TImage::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    // The tip names what is under the pointer; off the picture it names nothing.
+    if (QToolTip::isVisible())
+        QToolTip::hideText();
     if (OnHover)
         OnHover(std::nullopt);
 }

@@ -30,8 +30,12 @@ public:
 
     // Runs as the pointer moves over the control, with the pixel under it, and with none as it leaves.
     std::function<void(std::optional<QPoint>)> OnHover;
+    // What the control's tooltip says at a point of it; empty: none.
+    QString toolTipAt(QPointF at) const;
 
 protected:
+    // Its tooltip is the core's for the pixel under the pointer (the glyph cell there).
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -32,6 +32,7 @@ Qt::Key qtKey(Key key)
     case Key::T: return Qt::Key_T;
     case Key::A: return Qt::Key_A;
     case Key::M: return Qt::Key_M;
+    case Key::G: return Qt::Key_G;
     case Key::PageDown: return Qt::Key_PageDown;
     case Key::PageUp: return Qt::Key_PageUp;
     case Key::O: return Qt::Key_O;

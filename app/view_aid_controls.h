@@ -64,7 +64,7 @@ private:
     TScrollBox* box_;
     TImage* image_;
     ViewController& view_;
-    std::array<QAction*, 8> actions_{};
+    std::array<QAction*, kViewActionCount> actions_{};
     QActionGroup* zoomGroup_;
 };
 

@@ -21,6 +21,7 @@ constexpr std::array kActions{
     ActionInfo{ViewAction::Tiled, "Tiled view (3 x 3)", {KeyChord{Key::T, kPlain}}, 1, true},
     ActionInfo{ViewAction::Transparency, "Game transparency", {KeyChord{Key::A, kPlain}}, 1, true},
     ActionInfo{ViewAction::Mask, "Font mask", {KeyChord{Key::M, kPlain}}, 1, true},
+    ActionInfo{ViewAction::GlyphCells, "Glyph cells", {KeyChord{Key::G, kPlain}}, 1, true},
     ActionInfo{ViewAction::NextScreen, "Next screen", {KeyChord{Key::PageDown, kPlain}}, 1, false},
     ActionInfo{ViewAction::PreviousScreen, "Previous screen", {KeyChord{Key::PageUp, kPlain}}, 1, false},
 };
@@ -33,6 +34,7 @@ constexpr bool actionsInOrder()
     return true;
 }
 static_assert(actionsInOrder(), "actionInfo indexes the table by action");
+static_assert(kActions.size() == kViewActionCount, "one row per action");
 
 } // namespace
 
@@ -61,6 +63,7 @@ const char* keyName(Key key)
     case Key::T: return "T";
     case Key::A: return "A";
     case Key::M: return "M";
+    case Key::G: return "G";
     case Key::PageDown: return "PgDown";
     case Key::PageUp: return "PgUp";
     case Key::O: return "O";

@@ -9,7 +9,7 @@
 
 namespace vorlane {
 
-enum class Key { Plus, Equal, Minus, Zero, T, A, M, PageDown, PageUp, O, S, F1, Home, End };
+enum class Key { Plus, Equal, Minus, Zero, T, A, M, G, PageDown, PageUp, O, S, F1, Home, End };
 
 enum KeyModifier : unsigned { kPlain = 0, kCtrl = 1u << 0, kShift = 1u << 1 };
 
@@ -30,7 +30,8 @@ std::span<const WindowKey> windowKeys();
 
 // The view aids' actions; their keys work while the image area has the focus, and the image's
 // context menu lists the same actions.
-enum class ViewAction { ZoomIn, ZoomOut, ZoomNatural, Tiled, Transparency, Mask, NextScreen, PreviousScreen };
+enum class ViewAction { ZoomIn, ZoomOut, ZoomNatural, Tiled, Transparency, Mask, GlyphCells, NextScreen, PreviousScreen };
+inline constexpr std::size_t kViewActionCount = 9;
 
 struct ActionInfo {
     ViewAction action;

@@ -10,6 +10,7 @@
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
 #include "image/system/platform.h"
+#include "image/kinds/font_cells.h"
 #include "image/kinds/rules.h"
 #include "image/kinds/screens.h"
 #include "image/files/conversion.h"
@@ -36,6 +37,19 @@ std::string inQuotes(const std::string& name)
     return "\"" + name + "\"";
 }
 
+// Runs `dialog` preset with `name` beside the current file (alone without one) and its first
+// entry; the name the user chose, or none.
+std::optional<std::string> chosenBesideCurrentFile(TSaveDialog& dialog, const Document& document,
+                                                   UserPrompts& prompts, const std::string& name)
+{
+    dialog.FileName =
+        document.FCurrentFile.empty() ? name : pathToUtf8(pathOf(document.FCurrentFile).parent_path() / pathOf(name));
+    dialog.FilterIndex = 1;
+    if (!dialog.Execute(prompts))
+        return std::nullopt;
+    return dialog.FileName;
+}
+
 } // namespace
 
 DesktopCommands::DesktopCommands(Document& document, ViewController& view, UserPrompts& prompts,
@@ -51,6 +65,10 @@ DesktopCommands::DesktopCommands(Document& document, ViewController& view, UserP
     // Any kind the window opens: the picture's size, not its kind, decides.
     ScreenPictureDialog.Filter = imageFilter();
     ScreenPictureDialog.Options = ofFileMustExist;
+
+    CellGuideDialog.Title = "   --- Save the Glyph Cell Guide ---";
+    CellGuideDialog.Filter = kindFilter("Glyph cell guide", transparentPictureKind().kind);
+    CellGuideDialog.DefaultExt = "PNG";
 }
 
 void DesktopCommands::FormCreate()
@@ -259,6 +277,7 @@ bool DesktopCommands::runWriter(SavePlan& plan, const std::string& target)
     // A logo is made from the picture as opened; the picture shown is now that logo.
     if (std::optional<TBitmap> logo = plan.takeMadeLogo())
         document_.showLogo(std::move(*logo), plan.key());
+    document_.saveNote = plan.cellsNote();
     savedAs(kind, target, plan.key());
     for (const std::string& note : plan.notes())
         prompts_.inform(note);
@@ -288,14 +307,11 @@ void DesktopCommands::saveScreen(int index)
             return;
         const int count = strip.Height() / kScreenHeight;
         // Named as vorlane-convert split names it, beside the pack.
-        const std::string name = screenFileName(index + 1, count);
-        ScreenSaveDialog.FileName = document_.FCurrentFile.empty()
-                                        ? name
-                                        : pathToUtf8(pathOf(document_.FCurrentFile).parent_path() / pathOf(name));
-        ScreenSaveDialog.FilterIndex = 1;
-        if (!ScreenSaveDialog.Execute(prompts_))
+        const std::optional<std::string> chosen =
+            chosenBesideCurrentFile(ScreenSaveDialog, document_, prompts_, screenFileName(index + 1, count));
+        if (!chosen)
             return;
-        const std::string target = ScreenSaveDialog.FileName;
+        const std::string target = *chosen;
         const std::optional<TImageKind> kind = kindFromExtension(extensionOf(target));
         if (!kind || !isPictureKind(*kind)) {
             prompts_.inform("Nothing was saved: a screen is saved on its own as a BMP or PNG file. Give " +
@@ -335,6 +351,26 @@ void DesktopCommands::replaceScreen(int index)
         document_.edited("screen " + std::to_string(index + 1) + " replaced from " + inQuotes(source));
         window_.pictureChanged(PictureChange::Edited);
         window_.statusChanged();
+    });
+}
+
+void DesktopCommands::saveCellGuide()
+{
+    guarded([&] {
+        // Beside the font, under the name the command-line examples give it.
+        const std::optional<std::string> chosen =
+            chosenBesideCurrentFile(CellGuideDialog, document_, prompts_, "font-cells.png");
+        if (!chosen)
+            return;
+        const std::string target = *chosen;
+        const TImageKind png = transparentPictureKind().kind;
+        if (kindFromExtension(extensionOf(target)) != png || !kindSupported(png)) {
+            prompts_.inform("Nothing was saved: the glyph cell guide is a PNG picture. Give " + inQuotes(target) +
+                            " the extension .png.");
+            return;
+        }
+        TBitmap guide = glyphCellGuide();
+        ImageFileWriter(png, pathOf(target), guide).write(guide);
     });
 }
 

@@ -33,6 +33,7 @@ public:
     TSaveDialog SaveDialog;
     TSaveDialog ScreenSaveDialog;
     TOpenDialog ScreenPictureDialog;
+    TSaveDialog CellGuideDialog;
 
     // Configures the dialogs as the main window's creation does: titles, the filter list, the
     // default extension and the open dialog's options, in that order.
@@ -51,6 +52,8 @@ public:
     // Puts a 640 x 480 picture the user chooses in place of screen `index` (from 0) of the pack
     // shown, in the pack's colours; Save as then writes the whole pack.
     void replaceScreen(int index);
+    // Saves the glyph cell guide, a PNG of the cells' frames to lay over the font in a paint program.
+    void saveCellGuide();
     // The user chose a key in the logo key's menu (none: each logo takes its name's key).
     void chooseLogoKey(std::optional<LogoKey> key);
     // Whether the window may close now: while a change Vorlane made is not saved, asks Save,

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "image/kinds/font_mask.h"
 #include "desktop/view_aids.h"
 
 namespace vorlane {
@@ -48,12 +49,40 @@ const TBitmap* Document::alphaSource() const
     return alphaCopy_.get();
 }
 
+const Document::WorkedOutCells& Document::cells() const
+{
+    if (!cells_) {
+        // Only a picture of the font's size has cells; no other is looked at.
+        const ImageKindInfo& font = maskedKind();
+        cells_ = WorkedOutCells{FontMaskFrom::FourthByte, std::nullopt};
+        if (picture_.Width() == font.width && picture_.Height() == font.height) {
+            if (!gameAlpha() && shownFile_ && fontMaskFromColours(shownFile_->kind, picture_))
+                cells_->from = FontMaskFrom::Colours;
+            cells_->survey = surveyFontCells(picture_, cells_->from);
+        }
+    }
+    return *cells_;
+}
+
+const FontCellSurvey* Document::fontCells() const
+{
+    const std::optional<FontCellSurvey>& survey = cells().survey;
+    return survey ? &*survey : nullptr;
+}
+
+FontMaskFrom Document::fontMaskFrom() const
+{
+    return cells().from;
+}
+
 std::string Document::pathNote() const
 {
     std::string text;
     // A file that ends early is shown with the rest black; after its name, the panel says so.
     if (loadShortfall)
         text += " " + shortfallText(*loadShortfall);
+    if (saveNote)
+        text += " (saved " + *saveNote + ")";
     if (modified_)
         text += " (changed, not saved)";
     return text;
@@ -93,6 +122,7 @@ KeyPanel Document::keyPanel() const
 void Document::loaded(TImageKind kind, LoadedFile file, const std::string& name)
 {
     loadShortfall = file.shortfall;
+    saveNote.reset();
     const std::string facts = fileFacts(kind, picture_, file.length);
     shownFile_ = ShownFile{kind, name, std::move(file), facts};
     // The picture shown now is a logo with the key of its file's name, or no logo at all.
@@ -180,6 +210,7 @@ void Document::forgetWorkedOut()
 {
     alphaMeans_.reset();
     alphaCopy_.reset();
+    cells_.reset();
 }
 
 } // namespace vorlane

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "image/core/bitmap.h"
+#include "image/kinds/font_cells.h"
 #include "image/kinds/logo_key.h"
 #include "image/kinds/registry.h"
 #include "image/files/load_save.h"
@@ -61,6 +62,9 @@ public:
 
     // What the last load lacked of its image, for the status bar; reset when another file is chosen.
     std::optional<Shortfall> loadShortfall;
+    // What the last save found worth saying of the file it wrote (a font's glyphs outside their
+    // cells), for the status bar; reset when another file is opened or saved.
+    std::optional<std::string> saveNote;
 
     const std::optional<ShownFile>& shownFile() const { return shownFile_; }
 
@@ -87,6 +91,10 @@ public:
     // The picture as plain 32-bit pixels, for its alpha, when it keeps alpha at all: itself, or a
     // copy made once when its alpha lies in bit fields. Null without alpha.
     const TBitmap* alphaSource() const;
+    // What of the picture lies in the font's glyph cells, when it has the font's size, and which
+    // of its pixels count as drawn: a font's own mask, or the mask writing it as a font would give.
+    const FontCellSurvey* fontCells() const;
+    FontMaskFrom fontMaskFrom() const;
 
     // The status bar's first panel: the current file's name, what the picture from it lacks, and
     // whether a change is not saved; and what follows the name alone.
@@ -129,6 +137,12 @@ private:
     // Worked out of the picture when first asked for after it changes.
     mutable std::optional<bool> alphaMeans_;
     mutable std::unique_ptr<TBitmap> alphaCopy_;
+    struct WorkedOutCells {
+        FontMaskFrom from;
+        std::optional<FontCellSurvey> survey;
+    };
+    mutable std::optional<WorkedOutCells> cells_;
+    const WorkedOutCells& cells() const;
 };
 
 } // namespace vorlane

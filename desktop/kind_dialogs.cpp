@@ -115,6 +115,12 @@ FilterList pictureFilter(const std::string& lead)
     return {{entry}};
 }
 
+FilterList kindFilter(const std::string& lead, TImageKind kind)
+{
+    const std::string pattern = patternOf(imageKindInfo(kind));
+    return {{{lead + " (" + pattern + ")", {pattern}}}};
+}
+
 const GaugeSteps& loaderSteps(TImageKind kind)
 {
     return gaugeOf(kind).load;

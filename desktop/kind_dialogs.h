@@ -26,6 +26,8 @@ std::optional<TImageKind> kindAtFilterIndex(int filterIndex);
 FilterList pictureFilter(const std::string& lead);
 // Whether `kind` is one of those.
 bool isPictureKind(TImageKind kind);
+// One entry for one kind, described as "<lead> (*.PNG)".
+FilterList kindFilter(const std::string& lead, TImageKind kind);
 
 // A value the gauge shows once a load or save has passed a step.
 struct GaugeStage {

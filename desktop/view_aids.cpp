@@ -229,6 +229,11 @@ std::string fileFacts(TImageKind kind, const TBitmap& image, std::uint64_t fileL
         const int screens = image.Height() / info.heightStep;
         text += ", " + std::to_string(screens) + (screens == 1 ? " screen" : " screens");
     }
+    // What the game would lose of a font; its empty cells may be meant, and info counts them.
+    if (info.masked)
+        if (const std::optional<FontCellSurvey> cells = surveyFontCells(image, FontMaskFrom::FourthByte))
+            if (const std::size_t outside = cells->outside.size(); outside > 0)
+                text += ", " + std::to_string(outside) + (outside == 1 ? " pixel" : " pixels") + " outside the cells";
     return text;
 }
 
@@ -274,10 +279,16 @@ void showRow(const ShowRules& rules, int y, std::span<std::uint32_t> colours, co
             hidden = keyAlpha(KeyPixel{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16)}, rules.key) == 0;
         else if (rules.hidden == HiddenBy::Alpha)
             hidden = a < rules.alphaCut;
+        // Drawn as the font would be: by its mask, or where it is not black.
+        const bool outside = rules.outsideCells &&
+                             (rules.drawnBy == FontMaskFrom::Colours || !alpha ? (c & 0xFFFFFFu) != 0 : a != 0) &&
+                             !cellAt(x, y);
         if (rules.mask)
             c = 0xFF000000u | (std::uint32_t{a} * 0x010101u);
         if (hidden)
             c = ((x / cell) & 1) == rowParity ? kCheckerLight : kCheckerDark;
+        if (outside)
+            c = kOutsideCellColour;
         if (rules.ring && inLogoRing(x, y))
             c = dimmed(c);
         colours[std::size_t(x)] = c;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "image/core/bitmap.h"
+#include "image/kinds/font_cells.h"
 #include "image/kinds/logo_key.h"
 #include "image/kinds/registry.h"
 #include "image/kinds/screens.h"
@@ -30,6 +31,7 @@ struct ViewAids {
     bool tiled = false;         // the image drawn 3 x 3 times, edge to edge
     bool transparency = false;  // the pixels the game leaves out shown over a checkerboard
     bool mask = false;          // the alpha shown as grey in place of the colours
+    bool glyphCells = false;    // a font's glyph cells framed, what lies outside them marked
     bool operator==(const ViewAids&) const = default;
 };
 
@@ -97,7 +99,8 @@ std::int64_t screenStepScroll(const ViewAxis& vertical, std::int64_t top, Screen
 // carries alpha, and the palette index for indexed images. None outside the image.
 std::optional<std::string> pixelReadout(const TBitmap& image, int x, int y);
 
-// What the file is: "screen STR, 640 × 10080, 15-bit, 12902400 bytes, 21 screens".
+// What the file is: "screen STR, 640 × 10080, 15-bit, 12902400 bytes, 21 screens"; a font adds
+// how many drawn pixels lie outside every glyph cell, where it has any.
 std::string fileFacts(TImageKind kind, const TBitmap& image, std::uint64_t fileLength);
 
 // What game transparency hides: the logo's key colour, or pixels whose alpha is 0.
@@ -111,6 +114,8 @@ struct ShowRules {
     bool ring = false;            // the logo's ring dimmed
     int checkerCell = 8;          // image pixels to one square of the checkerboard
     int alphaCut = 1;             // with HiddenBy::Alpha, alpha below this is hidden
+    bool outsideCells = false;    // drawn pixels in no glyph cell shown in the warning colour
+    FontMaskFrom drawnBy = FontMaskFrom::FourthByte;  // with outsideCells, which pixels are drawn
 };
 
 // The rules for an image shown with `aids`: `logoKey` is the key it carries as a logo (none: no
@@ -124,12 +129,17 @@ ShowRules showRules(const ViewAids& aids, int width, int height, std::optional<L
 // The squares of the checkerboard under hidden pixels.
 inline constexpr std::uint32_t kCheckerLight = 0xFFC8C8C8u;
 inline constexpr std::uint32_t kCheckerDark = 0xFF8C8C8Cu;
+// A drawn pixel of a font that lies in no glyph cell, and the hatching of an empty cell.
+inline constexpr std::uint32_t kOutsideCellColour = 0xFFFF2040u;
+inline constexpr std::uint32_t kEmptyCellHatch = kFrameTopLeft;
+inline constexpr int kEmptyCellHatchStep = 4;  // view pixels between the hatch's diagonals
 // A dimmed colour: halfway to a dark grey, so dark pixels dim visibly too.
 std::uint32_t dimmed(std::uint32_t argb);
 
 // Row `y` of an image as drawn under `rules`: `colours` holds the row's display words (from
 // RowToArgb32) and becomes the words to draw, for pixels [from, to). `alpha` points at the fourth
-// byte of the row's first pixel of a 32-bit image (4 bytes apart), or is null without alpha.
+// byte of the row's first pixel of a 32-bit image (4 bytes apart), or is null without alpha, when
+// a pixel counts as drawn where it is not black, as converting it to 32 bits makes it.
 void showRow(const ShowRules& rules, int y, std::span<std::uint32_t> colours, const std::uint8_t* alpha, int from,
              int to);
 

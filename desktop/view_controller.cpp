@@ -28,6 +28,15 @@ MenuItem separator()
     return MenuItem{};
 }
 
+constexpr const char* kDrawnOutside = "drawn outside every glyph cell: the game never shows it";
+
+// Whether `pixel` is one of the survey's drawn pixels outside the cells, which lie row by row.
+bool drawnOutside(const FontCellSurvey& cells, Point pixel)
+{
+    return std::binary_search(cells.outside.begin(), cells.outside.end(), PagePixel{pixel.x, pixel.y},
+                              [](const PagePixel& a, const PagePixel& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+}
+
 } // namespace
 
 void ViewController::setAids(const ViewAids& aids)
@@ -52,6 +61,7 @@ ViewAids ViewController::aidsFor(ViewAction action, bool checked) const
     case ViewAction::Tiled: aids.tiled = checked; break;
     case ViewAction::Transparency: aids.transparency = checked; break;
     case ViewAction::Mask: aids.mask = checked; break;
+    case ViewAction::GlyphCells: aids.glyphCells = checked; break;
     case ViewAction::NextScreen:
     case ViewAction::PreviousScreen: break;
     }
@@ -203,6 +213,7 @@ ActionState ViewController::state(ViewAction action, double ratio) const
         return {shown && (rules.hidden != HiddenBy::Nothing || rules.ring), aids_.transparency};
     }
     case ViewAction::Mask: return {shown && document_.alphaMeans(), aids_.mask};
+    case ViewAction::GlyphCells: return {document_.fontCells() != nullptr, aids_.glyphCells};
     case ViewAction::NextScreen:
     case ViewAction::PreviousScreen: return {shown && showsPack(), false};
     }
@@ -219,8 +230,36 @@ ActionState ViewController::zoomStepState(int percent, double ratio) const
 ShowRules ViewController::showRules(const ViewAids& aids) const
 {
     const TBitmap& picture = document_.WorkingBitmap();
-    return vorlane::showRules(aids, picture.Width(), picture.Height(), document_.logoKey(), document_.alphaMeans(),
-                              document_.gameAlpha());
+    ShowRules rules = vorlane::showRules(aids, picture.Width(), picture.Height(), document_.logoKey(),
+                                         document_.alphaMeans(), document_.gameAlpha());
+    if (aids.glyphCells && document_.fontCells()) {
+        rules.outsideCells = true;
+        rules.drawnBy = document_.fontMaskFrom();
+    }
+    return rules;
+}
+
+std::optional<std::string> ViewController::cellReadout(Point pixel) const
+{
+    const FontCellSurvey* cells = aids_.glyphCells ? document_.fontCells() : nullptr;
+    if (!cells)
+        return std::nullopt;
+    if (const std::optional<int> cell = cellAt(pixel.x, pixel.y))
+        return cellText(*cell, cells->empty[std::size_t(*cell)]);
+    return drawnOutside(*cells, pixel) ? kDrawnOutside : "in no glyph cell";
+}
+
+std::string ViewController::imageToolTip(std::optional<Point> pixel) const
+{
+    const FontCellSurvey* cells = aids_.glyphCells ? document_.fontCells() : nullptr;
+    if (!pixel || !cells)
+        return {};
+    if (cellAt(pixel->x, pixel->y))
+        return *cellReadout(*pixel);
+    // Off the cells, only what the game would lose is worth a tooltip.
+    if (drawnOutside(*cells, *pixel))
+        return "x " + std::to_string(pixel->x) + ", y " + std::to_string(pixel->y) + ": " + kDrawnOutside;
+    return {};
 }
 
 std::string ViewController::panelText(std::optional<Point> hoverPixel, std::optional<ScreenPlace> screen) const
@@ -230,9 +269,11 @@ std::string ViewController::panelText(std::optional<Point> hoverPixel, std::opti
     std::optional<std::string> readout;
     if (hoverPixel)
         readout = pixelReadout(document_.WorkingBitmap(), hoverPixel->x, hoverPixel->y);
-    if (readout)
+    if (readout) {
         parts.push_back(*readout);
-    else if (!document_.facts().empty())
+        if (const std::optional<std::string> cell = cellReadout(*hoverPixel))
+            parts.push_back(*cell);
+    } else if (!document_.facts().empty())
         parts.push_back(document_.facts());
     if (screen)
         parts.push_back(screenText(*screen));
@@ -283,12 +324,17 @@ std::vector<MenuItem> ViewController::imageMenu(std::optional<Point> pixel, doub
         item.checked = s.checked;
         return item;
     };
+    auto section = [&](const std::string& text) {
+        MenuItem item;
+        item.type = MenuItem::Type::Section;
+        item.text = text;
+        menu.push_back(item);
+    };
     if (pixel)
         if (const std::optional<std::string> readout = pixelReadout(picture, pixel->x, pixel->y)) {
-            MenuItem section;
-            section.type = MenuItem::Type::Section;
-            section.text = *readout;
-            menu.push_back(section);
+            section(*readout);
+            if (const std::optional<std::string> cell = cellReadout(*pixel))
+                section(*cell);
         }
     menu.push_back(action(ViewAction::ZoomIn));
     menu.push_back(action(ViewAction::ZoomOut));
@@ -313,6 +359,15 @@ std::vector<MenuItem> ViewController::imageMenu(std::optional<Point> pixel, doub
     menu.push_back(action(ViewAction::Tiled));
     menu.push_back(action(ViewAction::Transparency));
     menu.push_back(action(ViewAction::Mask));
+    menu.push_back(action(ViewAction::GlyphCells));
+    if (document_.fontCells() && kindSupported(transparentPictureKind().kind)) {
+        menu.push_back(separator());
+        MenuItem guide;
+        guide.type = MenuItem::Type::Command;
+        guide.command = MenuCommand::SaveCellGuide;
+        guide.text = "Save the glyph cell guide as PNG...";
+        menu.push_back(guide);
+    }
     if (document_.keyPanel().visible) {
         menu.push_back(separator());
         MenuItem key;

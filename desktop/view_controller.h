@@ -25,7 +25,7 @@ struct ActionState {
 };
 
 // What a menu entry does beyond a view action.
-enum class MenuCommand { None, ZoomTo, ChooseKey, SaveScreen, ReplaceScreen };
+enum class MenuCommand { None, ZoomTo, ChooseKey, SaveScreen, ReplaceScreen, SaveCellGuide };
 
 // One entry of the image's context menu.
 struct MenuItem {
@@ -100,9 +100,13 @@ public:
     ShowRules showRules(const ViewAids& aids) const;
 
     // The view panel: the zoom when not 100 %, the screen of a pack, and the pixel under the
-    // pointer or else what the file is; its tooltip adds what vorlane-convert's info says.
+    // pointer (with its glyph cell while the cells show) or else what the file is; its tooltip
+    // adds what vorlane-convert's info says.
     std::string panelText(std::optional<Point> hoverPixel, std::optional<ScreenPlace> screen) const;
     std::string panelToolTip() const { return document_.fileInfo(); }
+    // The image area's tooltip at a pixel: while the glyph cells show, the cell under it, or that
+    // a drawn pixel lies in none; empty otherwise.
+    std::string imageToolTip(std::optional<Point> pixel) const;
 
     // The image's context menu for a click on `pixel` (none: off the picture): the readout, the
     // aids with their zoom steps, the logo key's menu where the key panel shows, and for a pack
@@ -112,6 +116,8 @@ public:
 private:
     std::int64_t deviceTop(int scrollY, double ratio) const;
     bool showsPack() const;
+    // What the readout says of the glyph cell under a pixel, while the cells show.
+    std::optional<std::string> cellReadout(Point pixel) const;
 
     const Document& document_;
     ViewAids aids_;

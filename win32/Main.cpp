@@ -188,6 +188,14 @@ void TMainForm::OnCreate()
         tool.lpszText = const_cast<wchar_t*>(L"");
         SendMessageW(statusTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
+    // The image area's tooltip: the glyph cell under the pointer; no text, no tip.
+    TOOLINFOW imageTool{};
+    imageTool.cbSize = sizeof imageTool;
+    imageTool.uFlags = TTF_SUBCLASS | TTF_IDISHWND;
+    imageTool.hwnd = window_;
+    imageTool.uId = reinterpret_cast<UINT_PTR>(SourceBox);
+    imageTool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(statusTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&imageTool));
     for (HWND control : {Gauge, btnOpen, btnSaveAs})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
     SendMessageW(StatusBar1, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_), FALSE);
@@ -475,6 +483,22 @@ std::wstring TMainForm::panelTip(int panel) const
 void TMainForm::showStatus()
 {
     layoutStatus();
+    // The image area's tooltip follows the pointer from cell to cell while it shows.
+    std::wstring tip = wide(view_.imageToolTip(hoverPixel_));
+    if (tip != imageTip_ && statusTips_) {
+        imageTip_ = std::move(tip);
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(SourceBox);
+        tool.lpszText = imageTip_.data();
+        SendMessageW(statusTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+std::wstring TMainForm::imageTip() const
+{
+    return imageTip_;
 }
 
 void TMainForm::layoutStatus()
@@ -558,6 +582,7 @@ void TMainForm::chooseMenuEntry(const MenuItem& item)
     case MenuCommand::ChooseKey: commands_.chooseLogoKey(item.key); break;
     case MenuCommand::SaveScreen: commands_.saveScreen(item.screen); break;
     case MenuCommand::ReplaceScreen: commands_.replaceScreen(item.screen); break;
+    case MenuCommand::SaveCellGuide: commands_.saveCellGuide(); break;
     case MenuCommand::None: break;
     }
 }

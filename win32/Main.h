@@ -73,6 +73,8 @@ public:
     // The text each status-bar panel shows now, and its tooltip.
     std::wstring panelText(int panel) const;
     std::wstring panelTip(int panel) const;
+    // The tooltip the image area shows now (the glyph cell under the pointer), empty for none.
+    std::wstring imageTip() const;
 
 private:
     // The window procedure of the main window and of the image area: the form's handler, with
@@ -137,6 +139,7 @@ private:
     std::optional<Point> hoverPixel_;
     std::wstring panels_[3];
     std::wstring tips_[3];
+    std::wstring imageTip_;
 };
 
 // The one main window, from program start to program end.

@@ -17,6 +17,7 @@ std::vector<WPARAM> virtualKeys(Key key)
     case Key::T: return {'T'};
     case Key::A: return {'A'};
     case Key::M: return {'M'};
+    case Key::G: return {'G'};
     case Key::PageDown: return {VK_NEXT};
     case Key::PageUp: return {VK_PRIOR};
     case Key::O: return {'O'};

@@ -6,6 +6,7 @@
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
 #include "image/system/platform.h"
+#include "image/kinds/font_cells.h"
 #include "image/kinds/font_mask.h"
 #include "image/kinds/rules.h"
 
@@ -124,6 +125,8 @@ SavePlan::SavePlan(const SaveSource& source, SaveTarget target) : source_(source
     key_ = logoKeyForWriting(*kind_, source_.key, target_.key, pathToUtf8(target_.path.filename()));
     if (!info.masked)
         return;
+    // The font being replaced lends its mask where the user says so, and shows which cells it drew.
+    replacedFont_ = fontAt(target_.path, *kind_);
     // A picture without alpha that means something gets the font's mask from its colours, which
     // loses every opaque black pixel; a font named for it, or the font being replaced, can lend its
     // mask instead.
@@ -131,7 +134,7 @@ SavePlan::SavePlan(const SaveSource& source, SaveTarget target) : source_(source
         mask_ = MaskSource::GivenFont;
     } else if (fontMaskFromColours(source_.kind, picture)) {
         mask_ = MaskSource::Colours;
-        if (target_.offerReplacedMask && (replacedFont_ = fontAt(target_.path, *kind_)))
+        if (target_.offerReplacedMask && replacedFont_)
             question_ = SaveQuestion{
                 "\"" + displayName(target_.path) +
                     "\" is about to be replaced. The picture has no alpha, so the new font's mask would be made "
@@ -198,11 +201,13 @@ void SavePlan::write(const ProgressCallback& progress, SafeWriteBatch* batch)
     writer_.reset();
     if (mask_ == MaskSource::Colours && !replacedFontAsked_)
         notes_.push_back(maskFromColoursNote(displayName(target_.path)));
+    if (info.masked)
+        cellsNote_ = fontCellsNote(*out, replacedFont_ ? &*replacedFont_ : target_.maskFrom, displayName(target_.path));
     if (info.keyed)
         madeLogo_ = std::move(copy);
 }
 
-StreamedSave planStreamedSave(TImageKind sourceKind, std::optional<LogoKey> carried, const RowSource& source,
+StreamedSave planStreamedSave(std::optional<LogoKey> carried, const RowSource& source,
                               const SaveTarget& target)
 {
     StreamedSave streamed;
@@ -219,18 +224,13 @@ StreamedSave planStreamedSave(TImageKind sourceKind, std::optional<LogoKey> carr
     const TImageKind kind = *decided.kind;
     const ImageKindInfo& info = imageKindInfo(kind);
     streamed.kind = kind;
-    if (info.masked && target.maskFrom)
+    // A font's cells are looked at whole, and it is small.
+    if (info.masked)
         return streamed;
     const LogoKey key = logoKeyForWriting(kind, carried, target.key, pathToUtf8(target.path.filename()));
     if (keyMayChangePixels(kind, source.format, carried, key))
         return streamed;
-    // A fourth byte that may hold a mask is looked at whole before it becomes a font's.
-    const bool maskFromColours = info.masked && !imageKindInfo(sourceKind).masked;
-    if (maskFromColours && carriesAlpha(source.format))
-        return streamed;
     streamed.rows = rowTargetFor(kind, source, takesAnyDepth(info) ? target.depth : std::nullopt);
-    if (streamed.rows && maskFromColours)
-        streamed.notes.push_back(maskFromColoursNote(displayName(target.path)));
     return streamed;
 }
 

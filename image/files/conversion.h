@@ -127,6 +127,10 @@ public:
 
     // What to tell the user once the file is written ("the font's mask was made from colours...").
     const std::vector<std::string>& notes() const { return notes_; }
+    // For a font: where its glyphs will not draw as the picture shows them (drawn pixels outside
+    // every glyph cell, cells left empty that the font replaced or the font lending its mask drew).
+    // Nothing is refused for it: the builder may mean it. Front ends say it beside the file.
+    const std::optional<std::string>& cellsNote() const { return cellsNote_; }
     // The logo a save made from the picture as opened (what the picture shown now is), if it made one.
     std::optional<TBitmap> takeMadeLogo() { return std::move(madeLogo_); }
 
@@ -144,22 +148,22 @@ private:
     bool replacedFontAsked_ = false;
     std::unique_ptr<ImageFileWriter> writer_;
     std::vector<std::string> notes_;
+    std::optional<std::string> cellsNote_;
     std::optional<TBitmap> madeLogo_;
 };
 
 // A conversion whose input lies in rows (`source`, from openRowSource) that can move its rows to the
 // target a block at a time, with no whole picture held: the kind to write and the rows' form, where
 // the plan for the whole picture would change no pixel beyond the kind's own conversion. Nothing
-// where the whole path must decide (a key or a mask to work out, a font's alpha to look at); a
-// refusal the rows' size can tell comes back as the plan's would.
+// where the whole path must decide (a key or a mask to work out, a font, whose glyph cells are
+// looked at whole); a refusal the rows' size can tell comes back as the plan's would.
 struct StreamedSave {
     SaveRefusal refusal = SaveRefusal::None;
     std::string refusalReason;
     std::optional<TImageKind> kind;
     std::optional<RowTarget> rows;        // none: take the whole path
-    std::vector<std::string> notes;       // to tell once written
 };
-StreamedSave planStreamedSave(TImageKind sourceKind, std::optional<LogoKey> carried, const RowSource& source,
+StreamedSave planStreamedSave(std::optional<LogoKey> carried, const RowSource& source,
                               const SaveTarget& target);
 
 } // namespace vorlane

@@ -8,6 +8,7 @@
 #include "image/system/file_io.h"
 #include "image/system/memory.h"
 #include "image/core/pixel_transfer.h"
+#include "image/kinds/font_cells.h"
 #include "image/kinds/rules.h"
 #include "image/files/row_stream.h"
 
@@ -314,6 +315,10 @@ std::string describeImageFile(TImageKind kind, const LoadedFile& file, const TBi
                        " height=" + std::to_string(bitmap.Height()) + " depth=" + depth;
     if (info.describe)
         text += info.describe(file.head, file.length, bitmap);
+    // What of a font lies where the game reads it: its mask is its own fourth byte.
+    if (kind == ikFontPc)
+        if (const std::optional<FontCellSurvey> survey = surveyFontCells(bitmap, FontMaskFrom::FourthByte))
+            text += cellSurveyFields(*survey);
     // The PAK's size field is already among its own facts.
     if (file.shortfall && file.shortfall->fill != ShortfallFill::WrongSizeField)
         text += " ends-early=" + std::to_string(file.shortfall->held) + "/" + std::to_string(file.shortfall->needed);

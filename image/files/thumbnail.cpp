@@ -80,7 +80,7 @@ TBitmap thumbnailOfFile(TImageKind kind, const std::filesystem::path& path, int 
 
 const ImageKindInfo& thumbnailFileKind()
 {
-    return imageKindInfo(ikPng);
+    return transparentPictureKind();
 }
 
 std::vector<std::uint8_t> thumbnailFileBytes(TBitmap& thumbnail, const std::filesystem::path& path)

@@ -174,6 +174,14 @@ const ImageKindInfo& screenPackKind()
     return *std::find_if(kKinds.begin(), kKinds.end(), [](const ImageKindInfo& i) { return i.heightStep != 0; });
 }
 
+const ImageKindInfo& transparentPictureKind()
+{
+    static_assert(std::count_if(kKinds.begin(), kKinds.end(),
+                                [](const ImageKindInfo& i) { return i.keyAsTransparency; }) == 1,
+                  "one kind shows transparency for other programs");
+    return *std::find_if(kKinds.begin(), kKinds.end(), [](const ImageKindInfo& i) { return i.keyAsTransparency; });
+}
+
 bool kindSupported(TImageKind kind)
 {
     const ImageKindInfo& info = imageKindInfo(kind);

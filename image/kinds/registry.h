@@ -25,6 +25,9 @@ std::string imageKindNames();
 // is the game's mask) and the screen pack (whose height is a whole number of screens).
 const ImageKindInfo& maskedKind();
 const ImageKindInfo& screenPackKind();
+// The kind a picture with transparency is written in for other programs (PNG): thumbnails and the
+// glyph cell guide, which only it can hold as file managers and paint programs read them.
+const ImageKindInfo& transparentPictureKind();
 
 // Whether this build can read and write the kind (PNG needs a library a build may lack).
 bool kindSupported(TImageKind kind);

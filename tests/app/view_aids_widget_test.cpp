@@ -9,6 +9,8 @@
 
 #include "image/kinds/screens.h"
 #include "image/files/load_save.h"
+#include "image/kinds/font_cells.h"
+#include "desktop/view_paint.h"
 #include "tests/app/gui_fixture.h"
 
 namespace vorlane {
@@ -217,6 +219,56 @@ TEST_F(ViewAidsWidgetTest, FontMaskShowsTheAlphaAsGrey)
     EXPECT_FALSE(form.AidControls->action(ViewAction::Mask)->isEnabled());
 }
 
+TEST_F(ViewAidsWidgetTest, GlyphCellsFrameEveryCellAndNameTheCellUnderThePointer)
+{
+    open(write("font.pc", test::cellsFont()));
+    QAction* cells = form.AidControls->action(ViewAction::GlyphCells);
+    EXPECT_TRUE(cells->isEnabled());
+    EXPECT_EQ(cells->shortcut(), QKeySequence(Qt::Key_G));
+    press(Qt::Key_G);
+    ASSERT_TRUE(cells->isChecked());
+    for (int zoom : {100, 400}) {
+        SCOPED_TRACE(zoom);
+        form.AidControls->setZoom(zoom);
+        const int s = zoom / 100 * scale();
+        // What the window shows is the core's composition, pixel for pixel.
+        const QImage area = shownArea(QRect(0, 0, 256 * zoom / 100, 80 * zoom / 100));
+        std::vector<std::uint32_t> core(std::size_t(area.width()) * std::size_t(area.height()));
+        composeView(form.document(), form.view(), form.SourceImage->devicePixelRatioF(),
+                    {0, 0, area.width(), area.height()}, core.data(), std::size_t(area.width()));
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                ASSERT_EQ(area.pixel(x, y), core[std::size_t(y) * std::size_t(area.width()) + std::size_t(x)] | 0xFF000000u)
+                    << x << ", " << y;
+        // `!` is 174, 52, 4 x 13: its frame's corners, and the stray pixel in the warning colour.
+        EXPECT_EQ(area.pixel(174 * s, 52 * s), kFrameTopLeft);
+        EXPECT_EQ(area.pixel(178 * s - 1, 65 * s - 1), kFrameBottomRight);
+        EXPECT_EQ(area.pixel(178 * s - 1, 52 * s), test::kCellGrey);
+        EXPECT_EQ(area.pixel(test::kStrayX * s, test::kStrayY * s), kOutsideCellColour);
+    }
+    form.AidControls->setZoom(100);
+    // The readout and the image's tooltip name the cell under the pointer.
+    const std::string a = "`A` (byte 65), cell 32: 130, 13, 14 x 13 (empty); also draws Ä Â";
+    form.SourceImage->OnHover(QPoint(131, 14));
+    EXPECT_TRUE(panel().endsWith(QString::fromStdString("  |  " + a))) << panel().toStdString();
+    EXPECT_EQ(form.SourceImage->toolTipAt(QPointF(131.5, 14.5)).toStdString(), a);
+    EXPECT_EQ(form.SourceImage->toolTipAt(QPointF(41.5, 5.5)).toStdString(),
+              "x 41, y 5: drawn outside every glyph cell: the game never shows it");
+    EXPECT_EQ(form.SourceImage->toolTipAt(QPointF(41.5, 6.5)), QString());
+    // The menu saves the guide.
+    if (kindSupported(ikPng)) {
+        QAction* guide = entry(menuAt(QPoint(5, 5)), "Save the glyph cell guide as PNG...");
+        ASSERT_NE(guide, nullptr);
+        w.prompts.choices.push_back({path("guide.png").toStdString()});
+        guide->trigger();
+        TBitmap saved;
+        loadImageFile(ikPng, ::test::fromUtf8(path("guide.png").toStdString()), saved);
+        EXPECT_EQ(saved.Width(), 256);
+    }
+    press(Qt::Key_G);
+    EXPECT_EQ(shown(174, 52), test::kCellGrey) << "off again";
+}
+
 TEST_F(ViewAidsWidgetTest, PageKeysStepThroughTheScreensAndOneScreenIsSavedOnItsOwn)
 {
     const QString pack = write("pack.str", test::screenStr(5));
@@ -308,9 +360,10 @@ TEST_F(ViewAidsWidgetTest, ThePixelUnderTheCursorAndWhatTheFileIsShowInTheSecond
 
 TEST_F(ViewAidsWidgetTest, InANarrowWindowThePixelAndTheFactsComeBeforeTheFolders)
 {
-    // A font that ends early, in a folder with a long name, in the narrowest window.
+    // A font that ends early, in a folder with a long name, in the narrowest window. Blank, so its
+    // facts name no pixels outside the glyph cells, which would make them longer than the room.
     ASSERT_TRUE(QDir(dir.path()).mkpath("a folder with a rather long name/and another one"));
-    const QString font = write("a folder with a rather long name/and another one/short.pc", noise(100000, 3));
+    const QString font = write("a folder with a rather long name/and another one/short.pc", Bytes(100000, 0));
     open(font);
     form.resize(1, 1);
     QCoreApplication::processEvents();

@@ -117,7 +117,10 @@ TEST_F(ConvertTest, ConvertsEveryKindAsTheCodecsDo)
         SCOPED_TRACE(c.input + " -> " + c.output + (c.flags.empty() ? "" : " " + c.flags[0] + " " + c.flags[1]));
         RunResult r = run(args);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        // A font of noise draws outside its glyph cells, which is said (and only that).
+        EXPECT_TRUE(r.err.empty() || (c.to == ikFontPc && r.err.rfind("vorlane-convert: note: ", 0) == 0 &&
+                                      r.err.find("outside every glyph cell") != std::string::npos))
+            << r.err;
         Bytes written = readFile(at(c.output));
         EXPECT_EQ(written, decodeEncode(c.from, readFile(at(c.input)), c.to, c.depth));
         if (c.bmpBits != 0) {
@@ -538,12 +541,13 @@ TEST_F(ConvertTest, AFontWithoutAMeaningfulMaskSaysItsMaskComesFromColours)
             << r.err;
         EXPECT_NE(r.err.find("give --alpha-from FONT.pc"), std::string::npos) << r.err;
     }
-    // A font's own fourth byte is its mask, whatever its values: copied, not a word said.
+    // A font's own fourth byte is its mask, whatever its values: copied, and nothing said of its mask
+    // (only that it draws outside its glyph cells).
     writeFile(at("opaque.pc"), Bytes(262144, 255));
     RunResult r = run({path("opaque.pc"), path("copy.pc")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(at("copy.pc")), Bytes(262144, 255));
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 }
 
 TEST_F(ConvertTest, RefusesToOverwriteWithoutForce)
@@ -887,9 +891,12 @@ TEST_F(ConvertTest, InfoDescribesEachFile)
                          path("long.str") +
                          ": kind=screen-str width=640 height=481 depth=15 screens=1 extra-bytes=1300 bit15=some"
                          " ends-early=615700/1228800\n" +
-                         path("font.pc") + ": kind=font-pc width=256 height=256 depth=32\n" +
-                         path("sky.raw") + ": kind=sky-raw width=256 height=256 depth=24\n" +
-                         path("short.pc") + ": kind=font-pc width=256 height=256 depth=32 ends-early=100000/262144\n");
+                         // Noise draws pixels outside the glyph cells too; a short font's black has no alpha.
+                         path("font.pc") +
+                         ": kind=font-pc width=256 height=256 depth=32 cells-empty=0 pixels-outside-cells=50309\n" +
+                         path("sky.raw") + ": kind=sky-raw width=256 height=256 depth=24\n" + path("short.pc") +
+                         ": kind=font-pc width=256 height=256 depth=32 cells-empty=0 pixels-outside-cells=9948"
+                         " ends-early=100000/262144\n");
     EXPECT_NE(r.err.find("broken.pak"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("vorlane-convert: warning: " + path("short.pc") + " ends early"), std::string::npos) << r.err;
 }

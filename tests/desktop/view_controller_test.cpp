@@ -148,7 +148,8 @@ TEST_F(ViewControllerTest, ThePanelSaysWhatThePointerIsOnFirst)
 {
     const std::string font = write("font.pc", test::fontPc());
     open(font);
-    const std::string facts = "font PC, 256 x 256, 32-bit, 262144 bytes";
+    // Noise draws almost every pixel outside the cells too.
+    const std::string facts = "font PC, 256 x 256, 32-bit, 262144 bytes, 50309 pixels outside the cells";
     EXPECT_EQ(view().panelText(std::nullopt, std::nullopt), facts);
     view().setAids(view().aidsWithZoom(200));
     // In a narrow window the panel is cut at its end: the pixel and its alpha come before the zoom.
@@ -157,7 +158,8 @@ TEST_F(ViewControllerTest, ThePanelSaysWhatThePointerIsOnFirst)
     EXPECT_EQ(view().panelText(Point{3, 5}, std::nullopt), readout + "  |  200 %");
     EXPECT_EQ(view().panelText(Point{3, 5}, ScreenPlace{2, 4}), readout + "  |  Screen 2 of 4  |  200 %");
     // The tooltip has the file's facts and what vorlane-convert's info says of it.
-    EXPECT_EQ(view().panelToolTip(), facts + "\nkind=font-pc width=256 height=256 depth=32");
+    EXPECT_EQ(view().panelToolTip(),
+              facts + "\nkind=font-pc width=256 height=256 depth=32 cells-empty=0 pixels-outside-cells=50309");
 }
 
 TEST_F(ViewControllerTest, TheImagesMenuHoldsWhatAppliesToThePicture)
@@ -169,7 +171,7 @@ TEST_F(ViewControllerTest, TheImagesMenuHoldsWhatAppliesToThePicture)
     EXPECT_EQ(texts(pack),
               (std::vector<std::string>{*pixelReadout(picture(), 7, 483), "Zoom in", "Zoom out", "Zoom to 100 %",
                                         "Zoom (100 %)", "-", "Tiled view (3 x 3)", "Game transparency", "Font mask",
-                                        "-", "Next screen", "Previous screen", "Save screen 2 as BMP or PNG...",
+                                        "Glyph cells", "-", "Next screen", "Previous screen", "Save screen 2 as BMP or PNG...",
                                         "Replace screen 2 from a picture..."}));
     EXPECT_EQ(pack[0].type, MenuItem::Type::Section);
     EXPECT_EQ(pack.back().screen, 1);
@@ -181,7 +183,7 @@ TEST_F(ViewControllerTest, TheImagesMenuHoldsWhatAppliesToThePicture)
     // Off the picture: no readout and no screen entries.
     const std::vector<MenuItem> off = view().imageMenu(std::nullopt, 1.0);
     EXPECT_EQ(texts(off).front(), "Zoom in");
-    EXPECT_EQ(texts(off).back(), "Font mask");
+    EXPECT_EQ(texts(off).back(), "Glyph cells");
 
     // A logo adds its key's menu.
     open(write("logo.raw", test::logoRaw()));

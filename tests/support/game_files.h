@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image/core/bitmap.h"
+#include "image/kinds/font_cells.h"
 #include "image/kinds/kind.h"
 #include "tests/support/test_bytes.h"
 
@@ -28,6 +29,33 @@ inline Bytes logoRaw()
 }
 inline Bytes skyRaw() { return noise(kSkyPayloadBytes, 2); }
 inline Bytes fontPc() { return noise(kFontPayloadBytes, 3); }  // alpha bytes of every value
+// A font as a builder might leave it: every glyph cell filled in one grey but `A`'s, which is
+// empty, and one white pixel drawn one right of the widest button glyph's cell (0, 0, 41 x 13), in
+// the gap before the next, where the game never reads. Nothing else is drawn.
+inline constexpr int kStrayX = 41;
+inline constexpr int kStrayY = 5;
+inline constexpr std::uint32_t kCellGrey = 0xFFC8BEB4u;  // as the view shows it: 0xAARRGGBB
+inline Bytes cellsFont()
+{
+    Bytes bytes(kFontPayloadBytes, 0);
+    auto put = [&](int x, int y, std::uint32_t argb) {
+        std::uint8_t* p = bytes.data() + (std::size_t(y) * 256 + std::size_t(x)) * 4;
+        p[0] = std::uint8_t(argb);
+        p[1] = std::uint8_t(argb >> 8);
+        p[2] = std::uint8_t(argb >> 16);
+        p[3] = std::uint8_t(argb >> 24);
+    };
+    const int a = *cellOfByte('A');
+    for (int i = 0; i < kGlyphCellCount; ++i) {
+        const GlyphCell& c = glyphCells()[std::size_t(i)];
+        if (i != a)
+            for (int y = c.y; y < c.y + c.height; ++y)
+                for (int x = c.x; x < c.x + c.width; ++x)
+                    put(x, y, kCellGrey);
+    }
+    put(kStrayX, kStrayY, 0xFFFFFFFFu);
+    return bytes;
+}
 // Screens whose words use bit 15 too.
 inline Bytes screenStr(int screens) { return noise(std::size_t{kScreenRowBytes} * 480 * screens, 4); }
 // A logo PAK: the size field of a whole logo, then `payload` compressed.

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "image/files/load_save.h"
+#include "image/kinds/font_cells.h"
 #include "desktop/layout.h"
 #include "desktop/window_fit.h"
 #include "win32/controls.h"
@@ -211,6 +212,46 @@ TEST_F(Win32FrontEnd, TheImageAreaPaintsExactlyTheCoresPixels)
     EXPECT_NE(form->panelText(1).find(L"Screen 2 of 3"), std::wstring::npos);
     const Shown s = shown();
     EXPECT_TRUE(s.printed == s.composed);
+}
+
+TEST_F(Win32FrontEnd, GlyphCellsFrameEveryCellAndTheImageTipNamesTheCell)
+{
+    open(write("font.pc", test::cellsFont()));
+    key(form->SourceBox, 'G');
+    ASSERT_TRUE(form->view().aids().glyphCells);
+    const int n = devicePixelsPerImagePixel(form->ratio());
+    for (int zoom : {100, 400}) {
+        SCOPED_TRACE(zoom);
+        if (zoom == 400)
+            for (int i = 0; i < 3; ++i)
+                key(form->SourceBox, VK_OEM_PLUS, true);
+        ASSERT_EQ(form->view().aids().zoomPercent, zoom);
+        // From the view's top-left corner, where the widest button glyph's cell is 0, 0, 41 x 13.
+        SendMessageW(form->SourceBox, WM_HSCROLL, SB_TOP, 0);
+        SendMessageW(form->SourceBox, WM_VSCROLL, SB_TOP, 0);
+        loop();
+        const Shown s = shown();
+        EXPECT_TRUE(s.printed == s.composed);
+        const int k = zoom / 100 * n;
+        ASSERT_GE(s.width, 42 * k);
+        ASSERT_GE(s.height, 13 * k);
+        auto at = [&](int x, int y) { return s.printed[std::size_t(y) * std::size_t(s.width) + std::size_t(x)]; };
+        EXPECT_EQ(at(0, 0), kFrameTopLeft & 0xFFFFFFu);
+        EXPECT_EQ(at(0, 13 * k - 2), kFrameTopLeft & 0xFFFFFFu);
+        EXPECT_EQ(at(41 * k - 1, 13 * k - 1), kFrameBottomRight & 0xFFFFFFu);
+        EXPECT_EQ(at(41 * k - 1, 0), test::kCellGrey & 0xFFFFFFu) << "the open corner";
+        EXPECT_EQ(at(1, 1), test::kCellGrey & 0xFFFFFFu) << "inside";
+        EXPECT_EQ(at(test::kStrayX * k, test::kStrayY * k), kOutsideCellColour & 0xFFFFFFu);
+    }
+    // Over a cell, the image area's tooltip names it.
+    key(form->SourceBox, '0', true);
+    const POINT over{LONG(131 * n), LONG(14 * n)};
+    SendMessageW(form->SourceBox, WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));
+    loop();
+    EXPECT_EQ(form->imageTip(), L"`A` (byte 65), cell 32: 130, 13, 14 x 13 (empty); also draws \u00C4 \u00C2");
+    EXPECT_NE(form->panelText(1).find(L"`A` (byte 65)"), std::wstring::npos);
+    key(form->SourceBox, 'G');
+    EXPECT_EQ(form->imageTip(), L"");
 }
 
 TEST_F(Win32FrontEnd, KeysRunThroughTheMessageLoop)
@@ -528,6 +569,7 @@ TEST(Win32Keys, ChordsAreTheKeysWindowsSends)
     EXPECT_FALSE(win32::isChord({Key::T, kPlain}, 'T', true, false));
     EXPECT_EQ(win32::chordText({Key::Zero, kCtrl}), L"Ctrl+0");
     EXPECT_EQ(win32::chordText({Key::PageDown, kPlain}), L"PgDown");
+    EXPECT_TRUE(win32::isChord({Key::G, kPlain}, 'G', false, false));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "image/system/file_io.h"
 #include "image/system/platform.h"
 #include "image/system/text.h"
+#include "image/kinds/font_cells.h"
 #include "image/kinds/font_mask.h"
 #include "image/kinds/logo_key.h"
 #include "image/kinds/rules.h"
@@ -218,13 +219,12 @@ bool streamFile(const JobOptions& options, const std::string& input, const std::
     if (!source)
         return false;
     const StreamedSave streamed =
-        planStreamedSave(inputKind, carriedKey(options, inputKind, input), *source, targetFor(options, output, alphaSource));
+        planStreamedSave(carriedKey(options, inputKind, input), *source, targetFor(options, output, alphaSource));
     if (streamed.refusal != SaveRefusal::None)
         refuseSave(output, streamed.refusal, streamed.refusalReason);
     if (!streamed.rows)
         return false;
     onFile(output, [&] { writeRowsFile(pathOf(output), *source, *streamed.rows, batch); });
-    warnNotes(streamed.notes);
     return true;
 }
 
@@ -244,6 +244,8 @@ void convertFile(const JobOptions& options, const std::string& input, const std:
     // allows, from encoded bytes otherwise.
     onFile(output, [&] { plan.write({}, batch); });
     warnNotes(plan.notes());
+    if (plan.cellsNote())
+        std::fprintf(stderr, "vorlane-convert: note: %s\n", plan.cellsNote()->c_str());
 }
 
 // Runs a job step, reporting its failure; true when it went through.
@@ -572,6 +574,16 @@ int printInfo(const JobOptions& options, const std::vector<std::string>& files)
     }
     std::fflush(stdout);
     return failed > 0 ? kExitFailed : kExitSuccess;
+}
+
+int writeCellGuide(const JobOptions& options, const std::string& output)
+{
+    const bool done = reported([&] {
+        refuseExisting(options, output);
+        TBitmap guide = glyphCellGuide();
+        onFile(output, [&] { saveImageFile(transparentPictureKind().kind, pathOf(output), guide); });
+    });
+    return done ? kExitSuccess : kExitFailed;
 }
 
 } // namespace vorlane::convert

@@ -1,5 +1,5 @@
 // The jobs of vorlane-convert: one conversion, a batch into a folder, splitting and joining screen
-// packs, one screen out of a pack or into it, thumbnails, and file information. Each returns the exit status; errors go to standard error.
+// packs, one screen out of a pack or into it, thumbnails, file information and the font's guide. Each returns the exit status; errors go to standard error.
 #pragma once
 
 #include <optional>
@@ -39,5 +39,7 @@ int replaceScreen(const JobOptions& options, const std::string& pack, int number
 // The thumbnail of a file of any kind as a PNG, at most `options.thumbnailSide` on its longer side.
 int writeThumbnail(const JobOptions& options, const std::string& input, const std::string& output);
 int printInfo(const JobOptions& options, const std::vector<std::string>& files);
+// The guide to lay over a font in a paint program: a PNG of the glyph cells' frames.
+int writeCellGuide(const JobOptions& options, const std::string& output);
 
 } // namespace vorlane::convert

@@ -89,6 +89,7 @@ std::string usage()
        vorlane-convert [--force] split PACK.str DIR
        vorlane-convert [--force] [--input-kind KIND] join OUT.str IN...
        vorlane-convert [--force] [--input-kind KIND] [-s SIZE] thumbnail IN OUT.png
+       vorlane-convert [--force] font-cells OUT.png
        vorlane-convert [--input-kind KIND] [--key KEY] info FILE...
 
 )";
@@ -126,11 +127,16 @@ thumbnail writes a PNG picture of IN at most SIZE pixels on its longer side, asp
 enlarged), as file managers show files: a logo with its key colour transparent, a font with its
 mask as transparency, a screen pack's first screen only, a sky or a BMP or PNG whole. It reads only
 as much of IN as that needs (one screen of a pack, whatever its length).
+font-cells writes the guide to a font's glyph cells, the 106 places the game reads its letters
+from: a 256 x 256 PNG, transparent but for a one-pixel frame on the edge of each cell (top and
+left cyan, bottom and right amber, so touching cells stay apart), to lay over the font in a
+paint program.
 info prints each file's kind, width, height and depth, with the size field and the stream
 length of a PAK, the number of screens of an STR with bit15=none, some or all (only a
-16-bit BMP keeps bit 15), and the key of a logo; a file shorter than its kind adds
-ends-early=HELD/NEEDED in bytes. A file shorter than its kind is converted with the rest black
-and a warning.
+16-bit BMP keeps bit 15), the key of a logo, and for a font cells-empty=N (glyph cells with
+no pixel drawn) and pixels-outside-cells=M (drawn pixels in no cell, which the game never
+shows); a file shorter than its kind adds ends-early=HELD/NEEDED in bytes. A file shorter
+than its kind is converted with the rest black and a warning.
 
 The game draws a logo without its key colour: black for TR4 and TRLE (UKLOGO.PAK, the level
 editor's LOGO folder RAW), magenta for TR5 (DATA\LOGO512.PAK). A logo named LOGO512 (.pak or
@@ -235,16 +241,32 @@ int runReplace(const JobOptions& job, const std::vector<std::string>& operands)
     return replaceScreen(job, operands[0], *number, operands[2]);
 }
 
+// Why a job that always writes a PNG cannot write `output`: a name that says another kind is a
+// slip of the hand; a build without PNG cannot.
+std::optional<std::string> notAPng(const char* job, const std::string& output)
+{
+    const std::optional<TImageKind> named = kindFromExtension(extensionOf(output));
+    const TImageKind png = transparentPictureKind().kind;
+    if (named && *named != png)
+        return std::string(job) + " writes a PNG; '" + output + "' names " +
+               (std::string("a ") + imageKindInfo(*named).title) + " file";
+    if (!kindSupported(png))
+        return std::string("this build cannot write PNG files, which ") + job + " writes";
+    return std::nullopt;
+}
+
 int runThumbnail(const JobOptions& job, const std::vector<std::string>& operands)
 {
-    // The picture is always a PNG; a name that says another kind is a slip of the hand.
-    const std::optional<TImageKind> named = kindFromExtension(extensionOf(operands[1]));
-    if (named && *named != thumbnailFileKind().kind)
-        return usageError("thumbnail writes a PNG; '" + operands[1] + "' names " +
-                          (std::string("a ") + imageKindInfo(*named).title) + " file");
-    if (!kindSupported(thumbnailFileKind().kind))
-        return usageError("this build cannot write PNG files, which thumbnail writes");
+    if (const std::optional<std::string> refusal = notAPng("thumbnail", operands[1]))
+        return usageError(*refusal);
     return writeThumbnail(job, operands[0], operands[1]);
+}
+
+int runFontCells(const JobOptions& job, const std::vector<std::string>& operands)
+{
+    if (const std::optional<std::string> refusal = notAPng("font-cells", operands[0]))
+        return usageError(*refusal);
+    return writeCellGuide(job, operands[0]);
 }
 
 int runInfo(const JobOptions& job, const std::vector<std::string>& operands)
@@ -272,11 +294,12 @@ const Job kReplace{"replace", "replace", kOptInputKind | kOptForce, 3, 3,
                    "replace takes a screen pack, a screen number and a 640 x 480 picture", runReplace};
 const Job kThumbnail{"thumbnail", "thumbnail", kOptForce | kOptInputKind | kOptSize, 2, 2,
                      "thumbnail takes a file and the PNG to write", runThumbnail};
+const Job kFontCells{"font-cells", "font-cells", kOptForce, 1, 1, "font-cells takes the PNG to write", runFontCells};
 const Job kInfo{"info", "info", kOptInputKind | kOptKey, 1, 0, "info takes at least one file", runInfo};
 const Job kBatch{"", "a batch (use --to)", kOptInputKind | kOptDepth | kOptBatch | kOptAlpha | kOptForce | kOptKey, 1, 0,
                  "no input files", runBatch};
 const Job kOne{"", "", kOptKind | kOptInputKind | kOptDepth | kOptAlpha | kOptForce | kOptKey, 2, 2, "", runOne, 1};
-const Job* const kNamedJobs[] = {&kScreen, &kReplace, &kSplit, &kJoin, &kThumbnail, &kInfo};
+const Job* const kNamedJobs[] = {&kScreen, &kReplace, &kSplit, &kJoin, &kThumbnail, &kFontCells, &kInfo};
 
 const char* optionWord(unsigned bit, const ParsedOptions& parsed)
 {
