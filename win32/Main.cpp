@@ -18,7 +18,7 @@
 #include "win32/dib.h"
 #include "win32/dpi.h"
 #include "win32/keys_menus.h"
-#include "win32/prompts.h"
+#include "win32/system_prompts.h"
 #include "win32/wide.h"
 
 namespace vorlane {

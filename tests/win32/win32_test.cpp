@@ -17,7 +17,7 @@
 #include "desktop/window_fit.h"
 #include "win32/controls.h"
 #include "win32/keys_menus.h"
-#include "win32/prompts.h"
+#include "win32/system_prompts.h"
 
 namespace vorlane {
 namespace {
