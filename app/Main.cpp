@@ -148,6 +148,14 @@ void TMainForm::openChosenFile(const QString& name)
     session_.commands.openFile(QDir::toNativeSeparators(name).toStdString());
 }
 
+void openAtStart(TMainForm& form, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    // The form is the timer's context: were it gone first, nothing would run.
+    QTimer::singleShot(0, &form, [&form, name] { form.openChosenFile(name); });
+}
+
 void TMainForm::ResizeNRecenter()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();

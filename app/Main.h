@@ -120,4 +120,8 @@ private:
 // The one main window, from program start to program end.
 extern TMainForm* MainForm;
 
+// Opens `name` in the main window once the event loop runs, so the window is shown and any
+// message has a window to stand over. Nothing happens for an empty name.
+void openAtStart(TMainForm& form, const QString& name);
+
 } // namespace vorlane
