@@ -66,6 +66,8 @@ public:
     void scrollBy(Orientation orientation, ScrollMove move);
     // Paints the area now: commands block the message loop while they run.
     void repaintNow();
+    // Paints the part `area` (client pixels) into `dc`, as WM_PAINT paints what it must.
+    void paint(HDC dc, const RECT& area) const;
 
 private:
     friend class Window<ImageArea>;
@@ -78,7 +80,6 @@ private:
     void OnContextMenu(POINT screen, bool fromKeyboard);
     bool OnKeyDown(WPARAM key);
 
-    void paint(HDC dc, const RECT& area) const;
     void measureImage();
     void updateScrollBars();
     void setAids(const ViewAids& aids, std::optional<POINT> anchor);
