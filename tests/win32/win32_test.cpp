@@ -14,6 +14,7 @@
 #include "image/files/load_save.h"
 #include "image/kinds/font_cells.h"
 #include "desktop/layout.h"
+#include "desktop/scroll_model.h"
 #include "desktop/window_fit.h"
 #include "win32/controls.h"
 #include "win32/keys_menus.h"
@@ -252,6 +253,33 @@ TEST_F(Win32FrontEnd, GlyphCellsFrameEveryCellAndTheImageTipNamesTheCell)
     EXPECT_NE(form->StatusBar1.panelText(1).find(L"`A` (byte 65)"), std::wstring::npos);
     key(form->SourceBox.Handle(), 'G');
     EXPECT_EQ(form->SourceBox.imageTip(), L"");
+}
+
+// The wheel over the window turns the image area whatever has the focus: a line a notch, finer
+// wheels adding up; with Ctrl it zooms.
+TEST_F(Win32FrontEnd, TheWheelScrollsALineANotchAndZoomsWithCtrl)
+{
+    open(write("pack.str", test::screenStr(3)));
+    SetFocus(form->btnOpen);
+    RECT client{};
+    GetClientRect(form->SourceBox.Handle(), &client);
+    const int line = scrollSteps(DeviceScale(form->ratio()).floorLogical(int(client.bottom))).line;
+    POINT centre{client.right / 2, client.bottom / 2};
+    ClientToScreen(form->SourceBox.Handle(), &centre);
+    const LPARAM at = MAKELPARAM(centre.x, centre.y);
+    SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), at);
+    EXPECT_EQ(form->SourceBox.scroll().y, line);
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA / 4)), at);
+    EXPECT_EQ(form->SourceBox.scroll().y, line) << "three quarters of a notch";
+    SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA / 4)), at);
+    EXPECT_EQ(form->SourceBox.scroll().y, 2 * line);
+    SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(3 * WHEEL_DELTA)), at);
+    EXPECT_EQ(form->SourceBox.scroll().y, 0);
+    const int height = form->SourceBox.SourceImage().height;
+    SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(WHEEL_DELTA)), at);
+    EXPECT_EQ(form->view().aids().zoomPercent, 200);
+    EXPECT_EQ(form->SourceBox.SourceImage().height, 2 * height);
 }
 
 TEST_F(Win32FrontEnd, KeysRunThroughTheMessageLoop)
