@@ -1,6 +1,5 @@
 #include "win32/image_area.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -46,30 +45,18 @@ void ImageArea::create(HWND parent, int id, int dpi)
     if (!window_)
         return;
     // The glyph cell under the pointer; no text, no tip.
-    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
-                           0, window_, nullptr, instance, nullptr);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_SUBCLASS | TTF_IDISHWND;
-    tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(window_);
-    tool.lpszText = const_cast<wchar_t*>(L"");
-    SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    tips_.create(window_);
+    tips_.addWindow();
 }
 
 void ImageArea::showTip()
 {
     // It follows the pointer from cell to cell while it shows.
     std::wstring text = wide(session_.view.imageToolTip(hoverPixel_));
-    if (text == tipText_ || !tip_)
+    if (text == tipText_)
         return;
     tipText_ = std::move(text);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(window_);
-    tool.lpszText = tipText_.data();
-    SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    tips_.setWindowText(tipText_);
 }
 
 LRESULT ImageArea::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -109,12 +96,7 @@ LRESULT ImageArea::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                      (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0);
         return 0;
     case WM_CONTEXTMENU: OnContextMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, lParam == -1); return 0;
-    case WM_DESTROY:
-        if (tip_) {
-            DestroyWindow(tip_);
-            tip_ = nullptr;
-        }
-        break;
+    case WM_DESTROY: tips_.destroy(); break;
     }
     return defaultMessage(message, wParam, lParam);
 }

@@ -13,6 +13,7 @@
 #include "desktop/scroll_model.h"
 #include "desktop/session.h"
 #include "desktop/view_controller.h"
+#include "win32/tooltips.h"
 #include "win32/window.h"
 
 namespace vorlane::win32 {
@@ -97,7 +98,7 @@ private:
     Size lastBoxSize_;
     bool tracking_ = false;
     std::optional<Point> hoverPixel_;
-    HWND tip_ = nullptr;
+    Tooltips tips_;
     std::wstring tipText_;
 };
 

@@ -62,8 +62,7 @@ LRESULT StatusBar::defaultMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void StatusBar::create(HWND parent, int id, int dpi)
 {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    registerStatusBar(instance);
+    registerStatusBar(GetModuleHandleW(nullptr));
     dpi_ = dpi;
     makeFont();
     Window::create(0, kStatusBarClass, L"",
@@ -71,17 +70,9 @@ void StatusBar::create(HWND parent, int id, int dpi)
                    0, 0, parent, id);
     if (!window_)
         return;
-    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
-                            0, window_, nullptr, instance, nullptr);
-    for (int part = 0; part < kPanels; ++part) {
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_SUBCLASS;
-        tool.hwnd = window_;
-        tool.uId = UINT_PTR(part);
-        tool.lpszText = const_cast<wchar_t*>(L"");
-        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
+    tips_.create(window_);
+    for (int part = 0; part < kPanels; ++part)
+        tips_.addPart(UINT_PTR(part));
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
 
@@ -125,12 +116,7 @@ LRESULT StatusBar::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return result;
     }
-    case WM_DESTROY:
-        if (tips_) {
-            DestroyWindow(tips_);
-            tips_ = nullptr;
-        }
-        break;
+    case WM_DESTROY: tips_.destroy(); break;
     }
     return defaultMessage(message, wParam, lParam);
 }
@@ -186,14 +172,10 @@ void StatusBar::layoutPanels()
     SendMessageW(window_, SB_SETPARTS, WPARAM(parts), reinterpret_cast<LPARAM>(edges));
     for (int part = 0; part < parts; ++part) {
         SendMessageW(window_, SB_SETTEXTW, WPARAM(part), reinterpret_cast<LPARAM>(panels_[part].c_str()));
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = window_;
-        tool.uId = UINT_PTR(part);
-        SendMessageW(window_, SB_GETRECT, WPARAM(part), reinterpret_cast<LPARAM>(&tool.rect));
-        SendMessageW(tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-        tool.lpszText = tipTexts_[part].data();
-        SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        RECT rect{};
+        SendMessageW(window_, SB_GETRECT, WPARAM(part), reinterpret_cast<LPARAM>(&rect));
+        tips_.place(UINT_PTR(part), rect);
+        tips_.setPartText(UINT_PTR(part), tipTexts_[part]);
     }
 }
 

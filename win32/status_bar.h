@@ -11,6 +11,7 @@
 
 #include "desktop/session.h"
 #include "desktop/view_aids.h"
+#include "win32/tooltips.h"
 #include "win32/window.h"
 
 namespace vorlane::win32 {
@@ -46,7 +47,7 @@ private:
     void OnClick(POINT at);
 
     DesktopSession& session_;
-    HWND tips_ = nullptr;
+    Tooltips tips_;
     HFONT font_ = nullptr;
     int dpi_ = 96;
     // The view panel's whole text, kept for layouts between changes.
