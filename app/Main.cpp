@@ -50,10 +50,9 @@ QRect primaryAvailable()
 TMainForm::TMainForm(UserPrompts* prompts, QWidget* parent)
     : QWidget(parent, Qt::Window),
       ownPrompts_(prompts ? nullptr : std::make_unique<QtPrompts>(this)),
-      prompts_(prompts ? *prompts : *ownPrompts_),
-      commands_(document_, view_, prompts_, *this),
-      OpenDialog(commands_.OpenDialog),
-      SaveDialog(commands_.SaveDialog),
+      session_(prompts ? *prompts : *ownPrompts_, *this),
+      OpenDialog(session_.commands.OpenDialog),
+      SaveDialog(session_.commands.SaveDialog),
       frame_(toQt(layout::kMainMinimumOuter), kUnboundedSize)
 {
     setWindowTitle(layout::kMainCaption);
@@ -86,7 +85,7 @@ TMainForm::TMainForm(UserPrompts* prompts, QWidget* parent)
     // Not reached with Tab, but it takes the focus when resized and then scrolls by keyboard.
     SourceBox->setFocusPolicy(Qt::ClickFocus);
 
-    SourceImage = new TImage(document_, view_);
+    SourceImage = new TImage(session_.document, session_.view);
     SourceImage->setGeometry(toQt(layout::kSourceImage));
     SourceBox->setWidget(SourceImage);
 
@@ -103,9 +102,9 @@ TMainForm::TMainForm(UserPrompts* prompts, QWidget* parent)
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setGeometry(toQt(layout::statusBarIn(layout::kMainClient)));
     LogoKeyPanel = new TLogoKeyPanel(StatusBar1);
-    LogoKeyPanel->OnChoose = [this](std::optional<LogoKey> key) { commands_.chooseLogoKey(key); };
+    LogoKeyPanel->OnChoose = [this](std::optional<LogoKey> key) { session_.commands.chooseLogoKey(key); };
     addViewAids();
-    LogoKeyPanel->setPanel(document_.keyPanel());
+    LogoKeyPanel->setPanel(session_.document.keyPanel());
 
     setTabOrder(btnOpen, btnSaveAs);
     addShortcuts();
@@ -120,7 +119,7 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate()
 {
-    commands_.FormCreate();
+    session_.commands.FormCreate();
 }
 
 void TMainForm::SourceBoxResize()
@@ -136,17 +135,25 @@ void TMainForm::SpeedButtonHelpClick()
 
 void TMainForm::btnOpenClick()
 {
-    commands_.open();
+    session_.commands.open();
 }
 
 void TMainForm::btnSaveAsClick()
 {
-    commands_.saveAs();
+    session_.commands.saveAs();
 }
 
 void TMainForm::openChosenFile(const QString& name)
 {
-    commands_.openFile(QDir::toNativeSeparators(name).toStdString());
+    session_.commands.openFile(QDir::toNativeSeparators(name).toStdString());
+}
+
+void openAtStart(TMainForm& form, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    // The form is the timer's context: were it gone first, nothing would run.
+    QTimer::singleShot(0, &form, [&form, name] { form.openChosenFile(name); });
 }
 
 void TMainForm::ResizeNRecenter()
@@ -199,9 +206,9 @@ void TMainForm::fitWindow()
 
 void TMainForm::statusChanged()
 {
-    StatusBar1->setPanelText(QString::fromStdString(document_.FCurrentFile),
-                             QString::fromStdString(document_.pathNote()));
-    LogoKeyPanel->setPanel(document_.keyPanel());
+    StatusBar1->setPanelText(QString::fromStdString(session_.document.FCurrentFile),
+                             QString::fromStdString(session_.document.pathNote()));
+    LogoKeyPanel->setPanel(session_.document.keyPanel());
     showViewStatus();
 }
 
@@ -235,7 +242,7 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // A change Vorlane made (a screen replaced) is not lost without a question.
-    if (commands_.mayClose())
+    if (session_.commands.mayClose())
         event->accept();
     else
         event->ignore();

@@ -14,6 +14,7 @@
 #include "image/kinds/registry.h"
 #include "desktop/commands.h"
 #include "desktop/document.h"
+#include "desktop/session.h"
 #include "desktop/view_controller.h"
 #include "app/gauge.h"
 #include "app/logo_key_panel.h"
@@ -36,21 +37,18 @@ class TMainForm : public QWidget, private WindowSink {
     Q_OBJECT
 
     // The core first, so the controls and the dialogs below can refer to it.
-    Document document_;
-    ViewController view_{document_};
     std::unique_ptr<UserPrompts> ownPrompts_;
-    UserPrompts& prompts_;
-    DesktopCommands commands_;
+    DesktopSession session_;
 
 public:
     // The window asks the user through `prompts` (none: Qt's own dialogs and message boxes).
     explicit TMainForm(UserPrompts* prompts = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    Document& document() { return document_; }
-    const Document& document() const { return document_; }
-    DesktopCommands& commands() { return commands_; }
-    ViewController& view() { return view_; }
+    Document& document() { return session_.document; }
+    const Document& document() const { return session_.document; }
+    DesktopCommands& commands() { return session_.commands; }
+    ViewController& view() { return session_.view; }
 
     TOpenDialog& OpenDialog;
     TSaveDialog& SaveDialog;
@@ -87,7 +85,7 @@ public:
     // Paints the whole window now: commands block the event loop, so nothing else would.
     void Refresh();
     // The one image the program holds.
-    TBitmap& WorkingBitmap() { return document_.WorkingBitmap(); }
+    TBitmap& WorkingBitmap() { return session_.document.WorkingBitmap(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -121,5 +119,9 @@ private:
 
 // The one main window, from program start to program end.
 extern TMainForm* MainForm;
+
+// Opens `name` in the main window once the event loop runs, so the window is shown and any
+// message has a window to stand over. Nothing happens for an empty name.
+void openAtStart(TMainForm& form, const QString& name);
 
 } // namespace vorlane

@@ -62,14 +62,14 @@ void addItems(QMenu& menu, const std::vector<MenuItem>& items, TMainForm& form)
 
 void TMainForm::addViewAids()
 {
-    AidControls = new TViewAidControls(SourceBox, SourceImage, view_);
+    AidControls = new TViewAidControls(SourceBox, SourceImage, session_.view);
     AidControls->OnViewChanged = [this] {
         followPointer();
         showViewStatus();
     };
     AidControls->OnFitWindow = [this] { ResizeNRecenter(); };
     ViewPanel = new TViewPanel(StatusBar1);
-    ViewPanel->OnToolTip = [this] { return QString::fromStdString(view_.panelToolTip()); };
+    ViewPanel->OnToolTip = [this] { return QString::fromStdString(session_.view.panelToolTip()); };
     // Between the file's path, which keeps the first panel, and the logo key at the right end.
     ViewPanel->hide();
     StatusBar1->setSidePanels(ViewPanel, LogoKeyPanel);
@@ -93,7 +93,7 @@ void TMainForm::fillImageMenu(QMenu& menu, QPoint at)
     AidControls->sync();
     const std::optional<QPoint> pixel = SourceImage->pixelAt(at);
     const std::optional<Point> where = pixel ? std::optional<Point>(Point{pixel->x(), pixel->y()}) : std::nullopt;
-    addItems(menu, view_.imageMenu(where, SourceImage->deviceRatio()), *this);
+    addItems(menu, session_.view.imageMenu(where, SourceImage->deviceRatio()), *this);
 }
 
 void TMainForm::followPointer()
@@ -109,7 +109,7 @@ void TMainForm::showViewStatus()
 {
     const std::optional<Point> pixel =
         hoverPixel_ ? std::optional<Point>(Point{hoverPixel_->x(), hoverPixel_->y()}) : std::nullopt;
-    const QString text = QString::fromStdString(view_.panelText(pixel, AidControls->screenInView()));
+    const QString text = QString::fromStdString(session_.view.panelText(pixel, AidControls->screenInView()));
     ViewPanel->setPanelText(text);
     ViewPanel->setVisible(!text.isEmpty());
     StatusBar1->relayout();

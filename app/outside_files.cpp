@@ -2,10 +2,7 @@
 
 #include <QFileInfo>
 #include <QMimeData>
-#include <QTimer>
 #include <QUrl>
-
-#include "app/Main.h"
 
 namespace vorlane {
 
@@ -24,14 +21,6 @@ QString startupFile(const QStringList& arguments)
         return QFileInfo(argument).absoluteFilePath();
     }
     return {};
-}
-
-void openAtStart(TMainForm& form, const QString& name)
-{
-    if (name.isEmpty())
-        return;
-    // The form is the timer's context: were it gone first, nothing would run.
-    QTimer::singleShot(0, &form, [&form, name] { form.openChosenFile(name); });
 }
 
 QString droppedFile(const QMimeData* data)

@@ -9,16 +9,10 @@ class QMimeData;
 
 namespace vorlane {
 
-class TMainForm;
-
 // The file to open at start from the program's arguments, with the program's name first and the
 // toolkit's own options already taken out: the first argument that is not an option ("--" ends
 // the options), as an absolute name. Empty when there is none.
 QString startupFile(const QStringList& arguments);
-
-// Opens `name` in the main window once the event loop runs, so the window is shown and any
-// message has a window to stand over. Nothing happens for an empty name.
-void openAtStart(TMainForm& form, const QString& name);
 
 // The first local file among dropped data; empty when it holds none.
 QString droppedFile(const QMimeData* data);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "desktop/scroll_model.h"
 #include "desktop/view_paint.h"
 
 namespace vorlane {
@@ -144,18 +145,18 @@ void TScrollBox::resizeEvent(QResizeEvent* event)
 void TScrollBox::applySteps()
 {
     const QSize visible = viewport()->size();
-    const int pageX = visible.width() * 9 / 10;
-    const int pageY = visible.height() * 9 / 10;
+    const ScrollSteps across = scrollSteps(visible.width());
+    const ScrollSteps down = scrollSteps(visible.height());
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
-    if (h->pageStep() != pageX)
-        h->setPageStep(pageX);
-    if (h->singleStep() != std::max(1, pageX / 10))
-        h->setSingleStep(std::max(1, pageX / 10));
-    if (v->pageStep() != pageY)
-        v->setPageStep(pageY);
-    if (v->singleStep() != std::max(1, pageY / 10))
-        v->setSingleStep(std::max(1, pageY / 10));
+    if (h->pageStep() != across.page)
+        h->setPageStep(across.page);
+    if (h->singleStep() != across.line)
+        h->setSingleStep(across.line);
+    if (v->pageStep() != down.page)
+        v->setPageStep(down.page);
+    if (v->singleStep() != down.line)
+        v->setSingleStep(down.line);
 }
 
 } // namespace vorlane

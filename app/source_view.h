@@ -45,8 +45,8 @@ private:
     const ViewController& view_;
 };
 
-// Scroll area whose scroll bars track the thumb and step by nine tenths of the visible extent
-// (a page) and a tenth of that (a line). `OnResize` runs whenever the box's own size changes.
+// Scroll area whose scroll bars track the thumb and step as the core's scroll model says (a page
+// and a line of the visible extent). `OnResize` runs whenever the box's own size changes.
 class TScrollBox : public QScrollArea {
 public:
     explicit TScrollBox(QWidget* parent = nullptr);

@@ -32,7 +32,10 @@ set(plants
   "tools/vorlane-convert/convert_jobs.h|#include \"desktop/document.h\"|includes desktop/document.h"
   "app/Main.h|#include \"win32/main_window.h\"|includes win32/main_window.h"
   "desktop/commands.cpp|const bool planted = kind == ikFontPc|names the kind ikFontPc"
-  "tools/vorlane-convert/main.cpp|const auto planted = ikBmp|names the kind ikBmp")
+  "tools/vorlane-convert/main.cpp|const auto planted = ikBmp|names the kind ikBmp"
+  "win32/image_area.h|#include \"win32/Main.h\"|win32/Main -> win32/image_area -> win32/Main"
+  "win32/status_bar.cpp|#include \"win32/Main.h\"|win32/Main -> win32/status_bar -> win32/Main"
+  "desktop/view_aids.cpp|#include \"desktop/view_controller.h\"|in a circle")
 foreach(plant IN LISTS plants)
   string(REPLACE "|" ";" parts "${plant}")
   list(GET parts 0 target)

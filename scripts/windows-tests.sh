@@ -21,8 +21,11 @@ for _ in $(seq 1 50); do
 done
 
 status=0
+# Listed whole before it is searched: grep -q stops reading at the first match, and a ctest still
+# writing would then fail the pipe and skip the tests without a word.
+listed="$(ctest --test-dir "$build/vorlane" -N -R '^win32')"
 if [ "$mode" = "--200" ]; then
-  ctest --test-dir "$build/vorlane" -N -R '^win32_test$' | grep -q 'win32_test' || exit 0
+  grep -q 'win32_test' <<<"$listed" || exit 0
   echo "-- the Windows program at a display scale of 200 %"
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
   wineserver -w
@@ -34,7 +37,7 @@ if [ "$mode" = "--200" ]; then
 fi
 ctest --test-dir "$build/vorlane" --output-on-failure --timeout 300 -E '^win32' --repeat until-pass:2 || status=1
 wineserver -w
-if ctest --test-dir "$build/vorlane" -N -R '^win32' | grep -q 'win32'; then
+if grep -q 'win32' <<<"$listed"; then
   ctest --test-dir "$build/vorlane" --output-on-failure --timeout 300 -R '^win32' || status=1
   wineserver -w
 fi

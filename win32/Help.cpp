@@ -41,16 +41,16 @@ std::wstring memoText()
 TFormHelp::TFormHelp()
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    static bool registered = false;
-    if (!registered) {
-        win32::registerClass(instance, {.name = kHelpClass, .appIcon = true, .buttonFace = true});
-        registered = true;
-    }
-    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kHelpClass, win32::wide(layout::kHelpCaption).c_str(),
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                              layout::kHelpOuter.width, layout::kHelpOuter.height, nullptr, nullptr, instance, nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(helpProc));
+    win32::registerClass(instance, {.name = kHelpClass, .proc = &windowProc, .appIcon = true, .buttonFace = true});
+    // The memo and the button come with the window, in WM_CREATE.
+    create(WS_EX_CONTROLPARENT, kHelpClass, win32::wide(layout::kHelpCaption).c_str(),
+           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, layout::kHelpOuter.width,
+           layout::kHelpOuter.height, nullptr, 0);
+}
+
+void TFormHelp::OnCreate()
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     dpi_ = win32::windowDpi(window_);
     makeFonts();
     const Rect start{layout::kHelpStart.x, layout::kHelpStart.y, layout::kHelpOuter.width, layout::kHelpOuter.height};
@@ -73,10 +73,7 @@ TFormHelp::TFormHelp()
 
 TFormHelp::~TFormHelp()
 {
-    if (window_ && IsWindow(window_)) {
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
-    }
+    destroyWindow();
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(formFont_), static_cast<HGDIOBJ>(memoFont_),
                            static_cast<HGDIOBJ>(memoBrush_)})
         if (object)
@@ -140,14 +137,6 @@ bool TFormHelp::preTranslate(MSG& message)
     return IsDialogMessageW(window_, &message) != FALSE;
 }
 
-LRESULT CALLBACK TFormHelp::helpProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* form = reinterpret_cast<TFormHelp*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form)
-        return DefWindowProcW(window, message, wParam, lParam);
-    return form->handle(message, wParam, lParam);
-}
-
 LRESULT CALLBACK TFormHelp::memoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
     // Enter breaks a line; Tab and Escape go to the window (focus on, close).
@@ -159,9 +148,10 @@ LRESULT CALLBACK TFormHelp::memoProc(HWND window, UINT message, WPARAM wParam, L
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
-LRESULT TFormHelp::handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TFormHelp::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_CREATE: OnCreate(); return 0;
     case WM_SIZE: layout(); return 0;
     case WM_GETMINMAXINFO: {
         // Only the height can change, down to its least.
@@ -200,7 +190,7 @@ LRESULT TFormHelp::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     }
-    return DefWindowProcW(window_, message, wParam, lParam);
+    return defaultMessage(message, wParam, lParam);
 }
 
 } // namespace vorlane

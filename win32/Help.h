@@ -4,17 +4,16 @@
 
 #include <windows.h>
 
+#include "win32/window.h"
+
 namespace vorlane {
 
-class TFormHelp {
+class TFormHelp : public win32::Window<TFormHelp> {
 public:
     // Creates the window hidden.
     TFormHelp();
     ~TFormHelp();
-    TFormHelp(const TFormHelp&) = delete;
-    TFormHelp& operator=(const TFormHelp&) = delete;
 
-    HWND Handle() const { return window_; }
     HWND MemoHelp = nullptr;
     HWND ButtonClose = nullptr;
     void ButtonCloseClick();
@@ -25,13 +24,13 @@ public:
     bool preTranslate(MSG& message);
 
 private:
-    static LRESULT CALLBACK helpProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend class win32::Window<TFormHelp>;
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK memoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnCreate();
     void layout();
     void makeFonts();
 
-    HWND window_ = nullptr;
     HFONT formFont_ = nullptr;
     HFONT memoFont_ = nullptr;
     HBRUSH memoBrush_ = nullptr;

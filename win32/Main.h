@@ -1,6 +1,7 @@
-// The main window as a native Windows window: the Open and Save-as buttons, the gauge, the help
-// button, the scrolling image area and the status bar, over the desktop core that holds the
-// picture, the commands and the view.
+// The main window as a native Windows window: it creates and lays out the Open and Save-as buttons,
+// the gauge, the help button, the image area and the status bar, runs the commands, and carries
+// the core's session (the picture, the commands and the view). The image area and the status bar
+// are objects of their own.
 #pragma once
 
 #include <windows.h>
@@ -8,55 +9,46 @@
 #include <shellapi.h>
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "desktop/commands.h"
-#include "desktop/document.h"
-#include "desktop/geometry.h"
-#include "desktop/view_controller.h"
+#include "desktop/session.h"
+#include "win32/image_area.h"
+#include "win32/status_bar.h"
+#include "win32/window.h"
 
 namespace vorlane {
 
-class TMainForm : private WindowSink {
-    // The core first, so the dialogs below can refer to it.
-    Document document_;
-    ViewController view_{document_};
+class TMainForm : public win32::Window<TMainForm>, private WindowSink, private win32::ImageAreaHost {
+    // The core first, so the parts and the dialogs below can refer to it.
     std::unique_ptr<UserPrompts> ownPrompts_;
-    UserPrompts& prompts_;
-    DesktopCommands commands_;
+    DesktopSession session_;
 
 public:
     // Creates the window, hidden, at its start place. It asks the user through `prompts` (none:
     // the system's own dialogs and message boxes).
     explicit TMainForm(UserPrompts* prompts = nullptr);
     ~TMainForm() override;
-    TMainForm(const TMainForm&) = delete;
-    TMainForm& operator=(const TMainForm&) = delete;
 
-    HWND Handle() const { return window_; }
-    Document& document() { return document_; }
-    DesktopCommands& commands() { return commands_; }
-    ViewController& view() { return view_; }
+    Document& document() { return session_.document; }
+    DesktopCommands& commands() { return session_.commands; }
+    ViewController& view() { return session_.view; }
 
     TOpenDialog& OpenDialog;
     TSaveDialog& SaveDialog;
-    HWND SourceBox = nullptr;
+    // The image area, with the image control (SourceImage) inside it, and the status bar.
+    win32::ImageArea SourceBox;
+    win32::StatusBar StatusBar1;
     HWND Gauge = nullptr;
     HWND SpeedButtonHelp = nullptr;
     HWND btnOpen = nullptr;
     HWND btnSaveAs = nullptr;
-    HWND StatusBar1 = nullptr;
-    // The image control inside SourceBox: the size of the view it shows, in device pixels.
-    Size SourceImage;
 
     void FormCreate();
-    void SourceBoxResize();
+    void SourceBoxResize() override;
     void SpeedButtonHelpClick();
     void btnOpenClick();
     void btnSaveAsClick();
-    void ResizeNRecenter();
+    void ResizeNRecenter() override;
     // Opens a file chosen outside the command's dialog (start-up, a drop) as if chosen in it,
     // once the message loop runs.
     void openChosenFile(const std::wstring& name);
@@ -65,57 +57,23 @@ public:
     // keys (the accelerator table) and moving between its controls with Tab. True when taken.
     bool preTranslate(MSG& message);
 
-    // The image area's scroll position and the view's device pixels per logical one.
-    Point scroll() const { return scroll_; }
+    // The view's device pixels per logical one, on this window's display.
     double ratio() const;
-    // Paints the part `area` (client pixels) of the image area into `dc`.
-    void paintImageArea(HDC dc, const RECT& area) const;
-    // The text each status-bar panel shows now, and its tooltip.
-    std::wstring panelText(int panel) const;
-    std::wstring panelTip(int panel) const;
-    // The tooltip the image area shows now (the glyph cell under the pointer), empty for none.
-    std::wstring imageTip() const;
 
 private:
-    // The window procedure of the main window and of the image area: the form's handler, with
-    // nothing escaping it.
-    template <LRESULT (TMainForm::*Handler)(UINT, WPARAM, LPARAM)>
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handleSourceBox(UINT message, WPARAM wParam, LPARAM lParam);
+    friend class win32::Window<TMainForm>;
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Main window messages.
     void OnCreate();
-    void OnSize();
     void OnCommand(int id, int code);
     void OnGetMinMaxInfo(MINMAXINFO* info);
     void OnDpiChanged(int dpi, const RECT* suggested);
     void OnDropFiles(HDROP drop);
-    void OnStatusClick(int part);
     bool OnClose();
 
-    // The image area.
-    void paintSourceBox(HDC dc, const RECT& area) const;
-    void updateScrollBars();
-    void scrollTo(int x, int y);
-    void scrollBy(int bar, int code);
-    void setAids(const ViewAids& aids, std::optional<POINT> anchor);
-    void runAction(ViewAction action, bool checked);
-    void stepScreen(ScreenStep step);
-    bool sourceBoxKey(WPARAM key);
-    void hover(std::optional<Point> pixel);
-    void followStillPointer();
-    void measureImage();
-    std::optional<Point> pixelUnder(POINT client) const;
-    std::optional<ScreenPlace> screenInView() const;
-    void showMenu(HMENU menu, POINT screen, std::vector<MenuItem>& chosen);
-    void chooseMenuEntry(const MenuItem& item);
-
-    // Layout, fonts, status.
     void layoutControls();
-    void makeFonts();
+    void makeFont();
     void showStatus();
-    void layoutStatus();
 
     // What the commands tell the window.
     void refresh() override;
@@ -124,22 +82,13 @@ private:
     void pictureChanged(PictureChange change) override;
     void fitWindow() override;
     void statusChanged() override;
+    // What the image area tells it.
+    void viewChanged() override;
 
-    HWND window_ = nullptr;
-    HWND statusTips_ = nullptr;
     HACCEL accelerators_ = nullptr;
     HFONT formFont_ = nullptr;
-    HFONT statusFont_ = nullptr;
     HBITMAP glyph_ = nullptr;
     int dpi_ = 96;
-    Point scroll_;
-    Size lastSourceBoxSize_;
-    int wheelRest_ = 0;
-    bool tracking_ = false;
-    std::optional<Point> hoverPixel_;
-    std::wstring panels_[3];
-    std::wstring tips_[3];
-    std::wstring imageTip_;
 };
 
 // The one main window, from program start to program end.

@@ -1,6 +1,7 @@
 #include "win32/controls.h"
 
 #include "win32/dpi.h"
+#include "win32/window.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -167,23 +168,6 @@ LRESULT CALLBACK speedButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 } // namespace
-
-void registerClass(HINSTANCE instance, const WindowClass& windowClass)
-{
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.style = windowClass.style;
-    c.lpfnWndProc = windowClass.proc;
-    c.cbWndExtra = windowClass.extraBytes;
-    c.hInstance = instance;
-    if (windowClass.appIcon)
-        c.hIcon = LoadIconW(instance, L"MAINICON");
-    c.hCursor = LoadCursorW(nullptr, windowClass.cursor);
-    if (windowClass.buttonFace)
-        c.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    c.lpszClassName = windowClass.name;
-    RegisterClassExW(&c);
-}
 
 void registerControls(HINSTANCE instance)
 {

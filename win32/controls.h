@@ -18,18 +18,7 @@ inline constexpr UINT kGaugeGetProgress = WM_USER + 2;
 // A speed button is given its glyph (an HBITMAP whose bottom-left pixel's colour is transparent)
 // with STM_SETIMAGE; a click, or BM_CLICK, sends the parent WM_COMMAND with BN_CLICKED.
 
-// What the program's window classes differ in; the rest is the same for each.
-struct WindowClass {
-    const wchar_t* name;
-    WNDPROC proc = DefWindowProcW;
-    const wchar_t* cursor = IDC_ARROW;
-    bool appIcon = false;     // the application's icon in the caption and task bar
-    bool buttonFace = false;  // the dialog colour as background; else the window paints all of it
-    UINT style = 0;
-    int extraBytes = 0;       // per window, read with GetWindowLongPtrW
-};
-void registerClass(HINSTANCE instance, const WindowClass& windowClass);
-
+// Registers both classes.
 void registerControls(HINSTANCE instance);
 
 } // namespace vorlane::win32

@@ -29,48 +29,11 @@ std::vector<WPARAM> virtualKeys(Key key)
     return {};
 }
 
-} // namespace
+// Menu command ids: the first entry's; 0 is no choice.
+constexpr UINT kFirstEntry = 1;
 
-bool isChord(const KeyChord& chord, WPARAM key, bool ctrl, bool shift)
-{
-    bool match = false;
-    for (WPARAM vk : virtualKeys(chord.key))
-        match = match || vk == key;
-    if (!match || ctrl != ((chord.modifiers & kCtrl) != 0))
-        return false;
-    // "+" is the "=" key with Shift on most layouts: either way it zooms in.
-    if (chord.key == Key::Plus || chord.key == Key::Equal)
-        return true;
-    return shift == ((chord.modifiers & kShift) != 0);
-}
-
-std::wstring chordText(const KeyChord& chord)
-{
-    std::wstring text;
-    if (chord.modifiers & kCtrl)
-        text += L"Ctrl+";
-    if (chord.modifiers & kShift)
-        text += L"Shift+";
-    return text + wide(keyName(chord.key));
-}
-
-HACCEL windowAccelerators(WORD firstCommand)
-{
-    std::vector<ACCEL> table;
-    for (const WindowKey& key : windowKeys()) {
-        ACCEL accel{};
-        accel.fVirt = FVIRTKEY;
-        if (key.chord.modifiers & kCtrl)
-            accel.fVirt |= FCONTROL;
-        if (key.chord.modifiers & kShift)
-            accel.fVirt |= FSHIFT;
-        accel.key = WORD(virtualKeys(key.chord.key).front());
-        accel.cmd = WORD(firstCommand + WORD(key.command));
-        table.push_back(accel);
-    }
-    return CreateAcceleratorTableW(table.data(), int(table.size()));
-}
-
+// A popup menu of the core's entries; `chosen` gets the entry of each command id, which is
+// `firstId` + its place in `chosen`.
 HMENU buildMenu(const std::vector<MenuItem>& items, UINT firstId, std::vector<MenuItem>& chosen)
 {
     HMENU menu = CreatePopupMenu();
@@ -113,6 +76,60 @@ HMENU buildMenu(const std::vector<MenuItem>& items, UINT firstId, std::vector<Me
         }
     }
     return menu;
+}
+
+} // namespace
+
+bool isChord(const KeyChord& chord, WPARAM key, bool ctrl, bool shift)
+{
+    bool match = false;
+    for (WPARAM vk : virtualKeys(chord.key))
+        match = match || vk == key;
+    if (!match || ctrl != ((chord.modifiers & kCtrl) != 0))
+        return false;
+    // "+" is the "=" key with Shift on most layouts: either way it zooms in.
+    if (chord.key == Key::Plus || chord.key == Key::Equal)
+        return true;
+    return shift == ((chord.modifiers & kShift) != 0);
+}
+
+std::wstring chordText(const KeyChord& chord)
+{
+    std::wstring text;
+    if (chord.modifiers & kCtrl)
+        text += L"Ctrl+";
+    if (chord.modifiers & kShift)
+        text += L"Shift+";
+    return text + wide(keyName(chord.key));
+}
+
+HACCEL windowAccelerators(WORD firstCommand)
+{
+    std::vector<ACCEL> table;
+    for (const WindowKey& key : windowKeys()) {
+        ACCEL accel{};
+        accel.fVirt = FVIRTKEY;
+        if (key.chord.modifiers & kCtrl)
+            accel.fVirt |= FCONTROL;
+        if (key.chord.modifiers & kShift)
+            accel.fVirt |= FSHIFT;
+        accel.key = WORD(virtualKeys(key.chord.key).front());
+        accel.cmd = WORD(firstCommand + WORD(key.command));
+        table.push_back(accel);
+    }
+    return CreateAcceleratorTableW(table.data(), int(table.size()));
+}
+
+std::optional<MenuItem> trackMenu(const std::vector<MenuItem>& items, HWND owner, POINT screen)
+{
+    std::vector<MenuItem> chosen;
+    HMENU menu = buildMenu(items, kFirstEntry, chosen);
+    const UINT picked =
+        UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, owner, nullptr));
+    DestroyMenu(menu);
+    if (picked < kFirstEntry || picked - kFirstEntry >= chosen.size())
+        return std::nullopt;
+    return chosen[picked - kFirstEntry];
 }
 
 } // namespace vorlane::win32

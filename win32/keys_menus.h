@@ -1,9 +1,10 @@
 // The core's keys and menus in the Windows API's terms: which key press a chord is, the
-// accelerator table of the window's own keys, and a popup menu built from the core's entries.
+// accelerator table of the window's own keys, and a popup menu of the core's entries.
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ std::wstring chordText(const KeyChord& chord);
 // `firstCommand` + the key's WindowCommand.
 HACCEL windowAccelerators(WORD firstCommand);
 
-// A popup menu of the core's entries; `chosen` gets the entry of each command id, which is
-// `firstId` + its place in `chosen`.
-HMENU buildMenu(const std::vector<MenuItem>& items, UINT firstId, std::vector<MenuItem>& chosen);
+// Shows a popup menu of the core's entries at `screen`, owned by `owner`, and waits for the user:
+// the entry chosen, none when the menu was dismissed.
+std::optional<MenuItem> trackMenu(const std::vector<MenuItem>& items, HWND owner, POINT screen);
 
 } // namespace vorlane::win32

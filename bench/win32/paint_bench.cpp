@@ -78,7 +78,7 @@ void paintMiddle(TMainForm& form, const Target& target, std::int64_t left, std::
     // bitmap, as scrolling there would.
     SetViewportOrgEx(target.dc, int(-left), int(-top), nullptr);
     const RECT area{LONG(left), LONG(top), LONG(left + kViewWidth), LONG(top + kViewHeight)};
-    form.paintImageArea(target.dc, area);
+    form.SourceBox.paint(target.dc, area);
     GdiFlush();
 }
 

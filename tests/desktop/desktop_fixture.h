@@ -17,6 +17,7 @@
 #include "desktop/document.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/prompts.h"
+#include "desktop/session.h"
 #include "desktop/view_controller.h"
 #include "tests/support/desktop_fakes.h"
 #include "tests/support/game_files.h"
@@ -34,9 +35,10 @@ inline bool contains(const std::string& text, const std::string& part)
 struct Desktop {
     FakePrompts prompts;
     FakeWindow window;
-    Document document;
-    ViewController view{document};
-    DesktopCommands commands{document, view, prompts, window};
+    DesktopSession session{prompts, window};
+    Document& document = session.document;
+    ViewController& view = session.view;
+    DesktopCommands& commands = session.commands;
 
     Desktop() { commands.FormCreate(); }
 };

@@ -189,11 +189,11 @@ protected:
     Shown shown()
     {
         Shown s;
-        s.printed = printedClient(form->SourceBox, s.width, s.height);
+        s.printed = printedClient(form->SourceBox.Handle(), s.width, s.height);
         const double ratio = form->ratio();
         const ViewAxis ax = form->view().axisX(ratio);
         const ViewAxis ay = form->view().axisY(ratio);
-        const Point scroll = form->scroll();
+        const Point scroll = form->SourceBox.scroll();
         const std::int64_t x0 = std::llround(scroll.x * ratio);
         const std::int64_t y0 = std::llround(scroll.y * ratio);
         // Beyond the view the image control's own background shows.

@@ -14,10 +14,11 @@
 #include "image/files/load_save.h"
 #include "image/kinds/font_cells.h"
 #include "desktop/layout.h"
+#include "desktop/scroll_model.h"
 #include "desktop/window_fit.h"
 #include "win32/controls.h"
 #include "win32/keys_menus.h"
-#include "win32/prompts.h"
+#include "win32/system_prompts.h"
 
 namespace vorlane {
 namespace {
@@ -100,16 +101,16 @@ TEST_F(Win32FrontEnd, StartsLaidOutAsDescribed)
     RECT client{};
     GetClientRect(form->Handle(), &client);
     const Margins& m = layout::kSourceBoxMargins;
-    EXPECT_EQ(clientRectOf(form->SourceBox),
+    EXPECT_EQ(clientRectOf(form->SourceBox.Handle()),
               (Rect{scaled(m.left, d), scaled(m.top, d), int(client.right) - scaled(m.left + m.right, d),
                     int(client.bottom) - scaled(m.top + m.bottom, d)}));
-    EXPECT_EQ(clientRectOf(form->StatusBar1).height, scaled(layout::kStatusBarHeight, d));
-    EXPECT_EQ(clientRectOf(form->StatusBar1).top + scaled(layout::kStatusBarHeight, d), int(client.bottom));
+    EXPECT_EQ(clientRectOf(form->StatusBar1.Handle()).height, scaled(layout::kStatusBarHeight, d));
+    EXPECT_EQ(clientRectOf(form->StatusBar1.Handle()).top + scaled(layout::kStatusBarHeight, d), int(client.bottom));
     EXPECT_EQ(textOf(form->btnOpen), L"Open...");
     EXPECT_EQ(textOf(form->btnSaveAs), L"Save as...");
     // Tab goes from Open to Save as; the image area and the help button are no tab stops.
     EXPECT_EQ(GetNextDlgTabItem(form->Handle(), form->btnOpen, FALSE), form->btnSaveAs);
-    EXPECT_EQ(GetWindowLongW(form->SourceBox, GWL_STYLE) & WS_TABSTOP, 0);
+    EXPECT_EQ(GetWindowLongW(form->SourceBox.Handle(), GWL_STYLE) & WS_TABSTOP, 0);
     EXPECT_EQ(GetWindowLongW(form->SpeedButtonHelp, GWL_STYLE) & WS_TABSTOP, 0);
     EXPECT_EQ(SendMessageW(form->Gauge, win32::kGaugeGetProgress, 0, 0), 0);
     EXPECT_EQ(form->OpenDialog.Title, "   --- Load Tomb Raider Special Image Files ---");
@@ -127,7 +128,7 @@ TEST_F(Win32FrontEnd, OneImagePixelIsAWholeBlockOfDevicePixelsAtEveryScale)
     open(write("sky.raw", test::skyRaw()));
     // 100 % is one device pixel an image pixel at 96 dpi, a 2 x 2 block at 192 dpi: never blurred.
     const int block = std::max(1, dpi() / 96);
-    EXPECT_EQ(form->SourceImage, (Size{256 * block, 256 * block}));
+    EXPECT_EQ(form->SourceBox.SourceImage(), (Size{256 * block, 256 * block}));
     const Shown s = shown();
     ASSERT_GE(s.width, 4 * block);
     std::vector<std::uint32_t> row(256);
@@ -158,11 +159,11 @@ TEST_F(Win32FrontEnd, AClickRunsTheCommandAndTheWindowFitsThePicture)
     EXPECT_EQ(logical(win32::visibleOuter(form->Handle())), expected);
     // The status bar names the file (whole in its tooltip) and the key; the view panel what the
     // file is.
-    EXPECT_EQ(form->panelTip(0), win32::wide(logo));
-    EXPECT_EQ(form->panelText(0).substr(form->panelText(0).size() - 11), L"\\UKLOGO.PAK");
-    EXPECT_EQ(form->panelText(2), L"Key: black");
-    SendMessageW(form->SourceBox, WM_MOUSELEAVE, 0, 0);  // wherever the pointer was
-    EXPECT_EQ(form->panelText(1), win32::wide(form->view().panelText(std::nullopt, std::nullopt)));
+    EXPECT_EQ(form->StatusBar1.panelTip(0), win32::wide(logo));
+    EXPECT_EQ(form->StatusBar1.panelText(0).substr(form->StatusBar1.panelText(0).size() - 11), L"\\UKLOGO.PAK");
+    EXPECT_EQ(form->StatusBar1.panelText(2), L"Key: black");
+    SendMessageW(form->SourceBox.Handle(), WM_MOUSELEAVE, 0, 0);  // wherever the pointer was
+    EXPECT_EQ(form->StatusBar1.panelText(1), win32::wide(form->view().panelText(std::nullopt, std::nullopt)));
 
     // Save as through its button: the dialog with its title, the file written.
     prompts.choices.push_back({path("title.png")});
@@ -184,18 +185,18 @@ TEST_F(Win32FrontEnd, TheImageAreaPaintsExactlyTheCoresPixels)
         {"at 100 %", [] {}},
         {"at 400 %", [&] {
              for (int i = 0; i < 3; ++i)
-                 key(form->SourceBox, VK_OEM_PLUS, true);
+                 key(form->SourceBox.Handle(), VK_OEM_PLUS, true);
              ASSERT_EQ(form->view().aids().zoomPercent, 400);
          }},
         {"tiled, with game transparency", [&] {
-             key(form->SourceBox, 'T');
-             key(form->SourceBox, 'A');
+             key(form->SourceBox.Handle(), 'T');
+             key(form->SourceBox.Handle(), 'A');
              ASSERT_TRUE(form->view().aids().tiled);
              ASSERT_TRUE(form->view().aids().transparency);
          }},
         {"scrolled", [&] {
-             key(form->SourceBox, VK_NEXT);
-             key(form->SourceBox, VK_RIGHT);
+             key(form->SourceBox.Handle(), VK_NEXT);
+             key(form->SourceBox.Handle(), VK_RIGHT);
          }},
     };
     for (const Step& step : steps) {
@@ -207,9 +208,9 @@ TEST_F(Win32FrontEnd, TheImageAreaPaintsExactlyTheCoresPixels)
     }
     // A pack, screen by screen.
     open(write("pack.str", test::screenStr(3)));
-    key(form->SourceBox, VK_NEXT);
-    EXPECT_EQ(form->view().screenInView(form->scroll().y, 1 << 20, form->ratio()), (ScreenPlace{2, 3}));
-    EXPECT_NE(form->panelText(1).find(L"Screen 2 of 3"), std::wstring::npos);
+    key(form->SourceBox.Handle(), VK_NEXT);
+    EXPECT_EQ(form->view().screenInView(form->SourceBox.scroll().y, 1 << 20, form->ratio()), (ScreenPlace{2, 3}));
+    EXPECT_NE(form->StatusBar1.panelText(1).find(L"Screen 2 of 3"), std::wstring::npos);
     const Shown s = shown();
     EXPECT_TRUE(s.printed == s.composed);
 }
@@ -217,18 +218,18 @@ TEST_F(Win32FrontEnd, TheImageAreaPaintsExactlyTheCoresPixels)
 TEST_F(Win32FrontEnd, GlyphCellsFrameEveryCellAndTheImageTipNamesTheCell)
 {
     open(write("font.pc", test::cellsFont()));
-    key(form->SourceBox, 'G');
+    key(form->SourceBox.Handle(), 'G');
     ASSERT_TRUE(form->view().aids().glyphCells);
     const int n = devicePixelsPerImagePixel(form->ratio());
     for (int zoom : {100, 400}) {
         SCOPED_TRACE(zoom);
         if (zoom == 400)
             for (int i = 0; i < 3; ++i)
-                key(form->SourceBox, VK_OEM_PLUS, true);
+                key(form->SourceBox.Handle(), VK_OEM_PLUS, true);
         ASSERT_EQ(form->view().aids().zoomPercent, zoom);
         // From the view's top-left corner, where the widest button glyph's cell is 0, 0, 41 x 13.
-        SendMessageW(form->SourceBox, WM_HSCROLL, SB_TOP, 0);
-        SendMessageW(form->SourceBox, WM_VSCROLL, SB_TOP, 0);
+        SendMessageW(form->SourceBox.Handle(), WM_HSCROLL, SB_TOP, 0);
+        SendMessageW(form->SourceBox.Handle(), WM_VSCROLL, SB_TOP, 0);
         loop();
         const Shown s = shown();
         EXPECT_TRUE(s.printed == s.composed);
@@ -244,14 +245,41 @@ TEST_F(Win32FrontEnd, GlyphCellsFrameEveryCellAndTheImageTipNamesTheCell)
         EXPECT_EQ(at(test::kStrayX * k, test::kStrayY * k), kOutsideCellColour & 0xFFFFFFu);
     }
     // Over a cell, the image area's tooltip names it.
-    key(form->SourceBox, '0', true);
+    key(form->SourceBox.Handle(), '0', true);
     const POINT over{LONG(131 * n), LONG(14 * n)};
-    SendMessageW(form->SourceBox, WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));
+    SendMessageW(form->SourceBox.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));
     loop();
-    EXPECT_EQ(form->imageTip(), L"`A` (byte 65), cell 32: 130, 13, 14 x 13 (empty); also draws \u00C4 \u00C2");
-    EXPECT_NE(form->panelText(1).find(L"`A` (byte 65)"), std::wstring::npos);
-    key(form->SourceBox, 'G');
-    EXPECT_EQ(form->imageTip(), L"");
+    EXPECT_EQ(form->SourceBox.imageTip(), L"`A` (byte 65), cell 32: 130, 13, 14 x 13 (empty); also draws \u00C4 \u00C2");
+    EXPECT_NE(form->StatusBar1.panelText(1).find(L"`A` (byte 65)"), std::wstring::npos);
+    key(form->SourceBox.Handle(), 'G');
+    EXPECT_EQ(form->SourceBox.imageTip(), L"");
+}
+
+// The wheel over the window turns the image area whatever has the focus: a line a notch, finer
+// wheels adding up; with Ctrl it zooms.
+TEST_F(Win32FrontEnd, TheWheelScrollsALineANotchAndZoomsWithCtrl)
+{
+    open(write("pack.str", test::screenStr(3)));
+    SetFocus(form->btnOpen);
+    RECT client{};
+    GetClientRect(form->SourceBox.Handle(), &client);
+    const int line = scrollSteps(DeviceScale(form->ratio()).floorLogical(int(client.bottom))).line;
+    POINT centre{client.right / 2, client.bottom / 2};
+    ClientToScreen(form->SourceBox.Handle(), &centre);
+    const LPARAM at = MAKELPARAM(centre.x, centre.y);
+    SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), at);
+    EXPECT_EQ(form->SourceBox.scroll().y, line);
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA / 4)), at);
+    EXPECT_EQ(form->SourceBox.scroll().y, line) << "three quarters of a notch";
+    SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA / 4)), at);
+    EXPECT_EQ(form->SourceBox.scroll().y, 2 * line);
+    SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(3 * WHEEL_DELTA)), at);
+    EXPECT_EQ(form->SourceBox.scroll().y, 0);
+    const int height = form->SourceBox.SourceImage().height;
+    SendMessageW(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(WHEEL_DELTA)), at);
+    EXPECT_EQ(form->view().aids().zoomPercent, 200);
+    EXPECT_EQ(form->SourceBox.SourceImage().height, 2 * height);
 }
 
 TEST_F(Win32FrontEnd, KeysRunThroughTheMessageLoop)
@@ -265,22 +293,52 @@ TEST_F(Win32FrontEnd, KeysRunThroughTheMessageLoop)
     ASSERT_EQ(prompts.dialogs.size(), 3u);
     EXPECT_EQ(prompts.dialogs[0].title, "   --- Load Tomb Raider Special Image Files ---");
     EXPECT_EQ(prompts.dialogs[2].title, "   --- Save Tomb Raider Special Image Files ---");
-    key(form->SourceBox, VK_END);
-    EXPECT_GT(form->scroll().y, 0);
-    key(form->SourceBox, VK_HOME);
-    EXPECT_EQ(form->scroll().y, 0);
+    key(form->SourceBox.Handle(), VK_END);
+    EXPECT_GT(form->SourceBox.scroll().y, 0);
+    key(form->SourceBox.Handle(), VK_HOME);
+    EXPECT_EQ(form->SourceBox.scroll().y, 0);
     // The view's keys work while the image area has the focus.
-    key(form->SourceBox, VK_OEM_PLUS, true);
+    key(form->SourceBox.Handle(), VK_OEM_PLUS, true);
     EXPECT_EQ(form->view().aids().zoomPercent, 200);
-    key(form->SourceBox, '0', true);
+    key(form->SourceBox.Handle(), '0', true);
     EXPECT_EQ(form->view().aids().zoomPercent, 100);
     key(form->btnOpen, 'T');
     EXPECT_FALSE(form->view().aids().tiled) << "T on a button is no view key";
     // F1 shows the help window; Escape there hides it again.
-    key(form->SourceBox, VK_F1);
+    key(form->SourceBox.Handle(), VK_F1);
     EXPECT_TRUE(IsWindowVisible(help->Handle()));
     key(help->MemoHelp, VK_ESCAPE);
     EXPECT_FALSE(IsWindowVisible(help->Handle()));
+}
+
+// A click on the key panel offers the core's key menu, and the key chosen there is the one used.
+TEST_F(Win32FrontEnd, TheKeyPanelsClickOffersTheKeysMenu)
+{
+    open(write("UKLOGO.PAK", test::logoPak(test::logoRaw())));
+    ASSERT_EQ(form->StatusBar1.panelText(2), L"Key: black");
+    HWND bar = form->StatusBar1.Handle();
+    RECT panel{};
+    SendMessageW(bar, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&panel));
+    // The menu takes the keys waiting in the queue once it shows: past its heading and "By name"
+    // and "Black" to "Magenta". The pointer stays clear of it, so only the keys choose.
+    SetCursorPos(0, 0);
+    for (WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
+        PostMessageW(bar, WM_KEYDOWN, key, 1);
+        PostMessageW(bar, WM_KEYUP, key, LPARAM(0xC0000001));
+    }
+    const LPARAM at = MAKELPARAM((panel.left + panel.right) / 2, (panel.top + panel.bottom) / 2);
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(bar, WM_LBUTTONUP, 0, at);
+    loop();
+    EXPECT_EQ(form->document().chosenKey(), LogoKey::Magenta);
+    EXPECT_EQ(form->StatusBar1.panelText(2), L"Key: magenta");
+    // A click beside the key panel offers nothing: no menu takes the keys to "By name".
+    const LPARAM path = MAKELPARAM(4, (panel.top + panel.bottom) / 2);
+    for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN})
+        PostMessageW(bar, WM_KEYDOWN, key, 1);
+    SendMessageW(bar, WM_LBUTTONUP, 0, path);
+    loop();
+    EXPECT_EQ(form->document().chosenKey(), LogoKey::Magenta);
 }
 
 TEST_F(Win32FrontEnd, ADroppedFileOpensAsIfChosenInTheDialog)
@@ -309,7 +367,7 @@ TEST_F(Win32FrontEnd, ADroppedFileOpensAsIfChosenInTheDialog)
         EXPECT_TRUE(prompts.errors.empty()) << (prompts.errors.empty() ? "" : prompts.errors[0]);
         EXPECT_EQ(form->document().FCurrentFile, win32::narrow(name));
         EXPECT_EQ(form->document().WorkingBitmap().Width(), 256);
-        EXPECT_EQ(form->panelTip(0), name);
+        EXPECT_EQ(form->StatusBar1.panelTip(0), name);
         EXPECT_TRUE(prompts.dialogs.empty());
         // And saves beside itself there.
         prompts.choices.push_back({win32::narrow(name.substr(0, name.size() - 7)) + "sky.png"});
@@ -531,10 +589,10 @@ TEST_F(Win32FrontEnd, TheTiledViewFitsTheWindowToItsCopies)
         return resizeNRecenter(image, logical(win32::primaryScreen()), logical(win32::primaryWorkArea()),
                                layout::kMainMinimumOuter, int(std::lround(GetSystemMetrics(SM_CXVSCROLL) / r)));
     };
-    key(form->SourceBox, 'T');
+    key(form->SourceBox.Handle(), 'T');
     ASSERT_TRUE(form->view().aids().tiled);
     EXPECT_EQ(logical(win32::visibleOuter(form->Handle())), fitted({768, 768}));
-    key(form->SourceBox, 'T');
+    key(form->SourceBox.Handle(), 'T');
     EXPECT_EQ(logical(win32::visibleOuter(form->Handle())), fitted({256, 256}));
 }
 
@@ -544,12 +602,12 @@ TEST_F(Win32FrontEnd, ClosingWithAChangeNotSavedAsksFirst)
     prompts.choices.push_back({write("new.bmp", test::bmp24(640, 480, 5))});
     form->commands().replaceScreen(0);
     loop();
-    EXPECT_NE(form->panelText(0).find(L"(changed, not saved)"), std::wstring::npos);
+    EXPECT_NE(form->StatusBar1.panelText(0).find(L"(changed, not saved)"), std::wstring::npos);
     // Alt+F4, wherever the focus is, as in any Windows program.
     prompts.closeAnswer = CloseAnswer::Cancel;
-    SetFocus(form->SourceBox);
-    PostMessageW(form->SourceBox, WM_SYSKEYDOWN, VK_F4, LPARAM(1 | 1 << 29));
-    PostMessageW(form->SourceBox, WM_SYSKEYUP, VK_F4, LPARAM(0xE0000001));
+    SetFocus(form->SourceBox.Handle());
+    PostMessageW(form->SourceBox.Handle(), WM_SYSKEYDOWN, VK_F4, LPARAM(1 | 1 << 29));
+    PostMessageW(form->SourceBox.Handle(), WM_SYSKEYUP, VK_F4, LPARAM(0xE0000001));
     loop();
     EXPECT_TRUE(IsWindow(form->Handle()));
     ASSERT_EQ(prompts.closeQuestions.size(), 1u);

@@ -1,4 +1,4 @@
-#include "win32/prompts.h"
+#include "win32/system_prompts.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
