@@ -46,9 +46,10 @@ jobs=(
 run() {  # run EXE OUT_DIR JOB, with IN and OUT replaced
   local exe="$1" out="$2" job="$3" args=()
   mkdir -p "$out"
+  # Only a word's own start is a placeholder: the random work folder's name may hold "IN" or "OUT".
   for word in $job; do
-    word="${word//IN/$work/in}"
-    args+=("${word//OUT/$out}")
+    word="${word/#IN\//$work/in/}"
+    args+=("${word/#OUT\//$out/}")
   done
   if [ "$exe" = "$windows" ]; then WINEDEBUG=-all wine "$exe" "${args[@]}" >/dev/null; else "$exe" "${args[@]}" >/dev/null; fi
 }
@@ -63,7 +64,7 @@ for job in "OUT/$name.bmp OUT/back.raw" "OUT/font.bmp OUT/back.pc" "OUT/strip.bm
            "OUT/strip.png OUT/png-back.str" "OUT/$name.png OUT/png-back.pak"; do
   for side in linux windows; do
     exe="$linux"; [ "$side" = windows ] && exe="$windows"
-    run "$exe" "$work/$side" "${job//OUT/$work/$side}"
+    run "$exe" "$work/$side" "$job"
   done
 done
 # Each build reads the other's PNGs: into the game kinds, and (Linux) into BMPs to compare pixels.
