@@ -147,26 +147,44 @@ struct BlockCase {
     int width, height, scaledWidth, scaledHeight;
 };
 
-TEST(Resample, FlatBlocksKeepTheirColoursWhereTheirCentresLand)
+TEST(Resample, FlatBlocksKeepTheirColoursWhereTheyLand)
 {
-    // 6 x 4 blocks; the centre of source pixel x lands at (x + 0.5) * scaled / width - 0.5.
+    // 6 x 4 blocks. Source column x covers scaled columns [x * scaled / width, (x + 1) * scaled /
+    // width): every pixel whose centre lies further inside a block's scaled rectangle than the filter
+    // reaches (two scaled pixels when shrinking, two source pixels when enlarging) is exactly its
+    // colour, so a block landing a pixel off shows.
     const BlockCase cases[] = {{240, 180, 80, 60}, {240, 180, 107, 80}, {120, 60, 300, 150}, {240, 180, 240, 97},
                                {90, 200, 333, 41}};
     for (const BlockCase& c : cases) {
         const int bw = c.width / 6;
         const int bh = c.height / 4;
+        const double sx = double(c.scaledWidth) / c.width;
+        const double sy = double(c.scaledHeight) / c.height;
+        const double reachX = (sx < 1 ? 2 : 2 * sx) + 0.25;
+        const double reachY = (sy < 1 ? 2 : 2 * sy) + 0.25;
         for (const AlphaUse alpha : {AlphaUse::Opaque, AlphaUse::FourthByte}) {
             const TBitmap source = picture(c.width, c.height, alpha == AlphaUse::Opaque ? 24 : 32,
                                            [&](int x, int y) { return blockColour(x / bw, y / bh); });
             const TBitmap out = resampled(source, whole(c.scaledWidth, c.scaledHeight), alpha);
-            for (int by = 0; by < 4; ++by)
-                for (int bx = 0; bx < 6; ++bx) {
-                    const double cx = (bx * bw + bw / 2.0) * c.scaledWidth / c.width - 0.5;
-                    const double cy = (by * bh + bh / 2.0) * c.scaledHeight / c.height - 0.5;
-                    EXPECT_EQ(at(out, int(std::lround(cx)), int(std::lround(cy))), blockColour(bx, by))
+            int checked = 0;
+            for (int y = 0; y < c.scaledHeight; ++y)
+                for (int x = 0; x < c.scaledWidth; ++x) {
+                    const double u = (x + 0.5) / sx;  // in source pixels
+                    const double v = (y + 0.5) / sy;
+                    const int bx = int(u) / bw;
+                    const int by = int(v) / bh;
+                    // Distance to the block's nearest edge, in scaled pixels; the picture's own
+                    // edges extend the block, so only edges between blocks count.
+                    const double dx = std::min(bx > 0 ? u - bx * bw : 1e9, bx < 5 ? (bx + 1) * bw - u : 1e9) * sx;
+                    const double dy = std::min(by > 0 ? v - by * bh : 1e9, by < 3 ? (by + 1) * bh - v : 1e9) * sy;
+                    if (dx < reachX || dy < reachY)
+                        continue;
+                    ++checked;
+                    ASSERT_EQ(at(out, x, y), blockColour(bx, by))
                         << c.width << " x " << c.height << " to " << c.scaledWidth << " x " << c.scaledHeight
-                        << ", block " << bx << ", " << by;
+                        << " at " << x << ", " << y;
                 }
+            EXPECT_GT(checked, c.scaledWidth * c.scaledHeight / 3) << c.scaledWidth << " x " << c.scaledHeight;
         }
     }
 }
