@@ -38,7 +38,7 @@ struct FitRequest {
     double cropY = 0.5;
     // The colour of what the picture leaves, instead of the kind's empty colour (transparent for a
     // logo, black for a screen, the picture's own edges for a sky).
-    std::optional<KeyPixel> bandColour;
+    std::optional<KeyPixel> bandColour = std::nullopt;
     // For a logo: the colour of an opaque picture that the game leaves out, so that it stays out
     // once fitted. The key the picture carries as a logo, else the key it will be written under
     // (what writing it unfitted would leave out); None: every pixel of an opaque picture is drawn.

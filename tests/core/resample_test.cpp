@@ -8,49 +8,27 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "image/system/errors.h"
 #include "image/core/resample.h"
 
+#include "tests/support/test_pictures.h"
+
 using namespace vorlane;
 
 namespace {
 
-BitmapFormat plain(int bits)
-{
-    BitmapFormat format;
-    format.bitsPerPixel = bits;
-    return format;
-}
+using test::Bgra;
+using test::picture;
 
-// A picture of `bits` (24 or 32) whose pixel (x, y) is `colour(x, y)` as blue, green, red, alpha.
-TBitmap picture(int width, int height, int bits, const std::function<std::array<std::uint8_t, 4>(int, int)>& colour)
+Bgra at(const TBitmap& image, int x, int y)
 {
-    const std::size_t bytes = std::size_t(bits / 8);
-    const std::size_t stride = std::size_t(TBitmap::StrideFor(std::uint64_t(width), bits));
-    std::vector<std::uint8_t> pixels(stride * std::size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::array<std::uint8_t, 4> c = colour(x, y);
-            for (std::size_t k = 0; k < bytes; ++k)
-                pixels[std::size_t(y) * stride + std::size_t(x) * bytes + k] = c[k];
-        }
-    TBitmap image;
-    image.Assign(width, height, plain(bits), std::move(pixels));
-    return image;
-}
-
-std::array<std::uint8_t, 4> at(const TBitmap& image, int x, int y)
-{
-    const std::size_t bytes = std::size_t(image.BitsPerPixel() / 8);
-    const std::uint8_t* p = image.Pixels() + std::size_t(y) * image.Stride() + std::size_t(x) * bytes;
-    return {p[0], p[1], p[2], bytes == 4 ? p[3] : std::uint8_t(255)};
+    return test::pixelAt(image, x, y);
 }
 
 // A distinct colour for each block of a grid, none of them black or white.
-std::array<std::uint8_t, 4> blockColour(int bx, int by)
+Bgra blockColour(int bx, int by)
 {
     return {std::uint8_t(30 + 40 * bx), std::uint8_t(200 - 35 * by), std::uint8_t(60 + 17 * (bx + by)), 255};
 }
@@ -117,7 +95,7 @@ TEST(ScaledSizes, AspectKeptWithinHalfAPixel)
 TEST(Resample, AtItsOwnSizeAWindowIsThePixelsAsTheyAre)
 {
     const TBitmap source = picture(37, 23, 32, [](int x, int y) {
-        return std::array<std::uint8_t, 4>{std::uint8_t(x * 7), std::uint8_t(y * 11), std::uint8_t(x ^ y), std::uint8_t(x * y)};
+        return Bgra{std::uint8_t(x * 7), std::uint8_t(y * 11), std::uint8_t(x ^ y), std::uint8_t(x * y)};
     });
     const TBitmap out = resampled(source, {37, 23, 5, 3, 20, 11}, AlphaUse::FourthByte);
     ASSERT_EQ(out.Width(), 20);
@@ -132,7 +110,7 @@ TEST(Resample, AnAxisThatKeepsItsSizeKeepsItsPixels)
     // Each column one colour, every byte value in each channel: enlarged and shrunk vertically, the
     // columns come out exactly as they went in, the colours through linear light and back.
     const auto columns = [](int x, int) {
-        return std::array<std::uint8_t, 4>{std::uint8_t(x), std::uint8_t(x * 7 + 3), std::uint8_t(255 - x), 255};
+        return Bgra{std::uint8_t(x), std::uint8_t(x * 7 + 3), std::uint8_t(255 - x), 255};
     };
     const TBitmap source = picture(256, 40, 24, columns);
     for (const int height : {90, 17}) {
@@ -195,7 +173,7 @@ TEST(Resample, ColoursMixInLinearLight)
     // stored values would give 128 and darken every fine detail.
     const TBitmap source = picture(64, 8, 24, [](int x, int) {
         const std::uint8_t v = x % 2 ? 255 : 0;
-        return std::array<std::uint8_t, 4>{v, v, v, 255};
+        return Bgra{v, v, v, 255};
     });
     const TBitmap out = resampled(source, whole(32, 4), AlphaUse::Opaque);
     for (int x = 2; x < 30; ++x)
@@ -210,15 +188,15 @@ TEST(Resample, ASoftShapeOverTransparencyGetsNoDarkFringe)
     const TBitmap source = picture(200, 200, 32, [](int x, int y) {
         const double r = std::hypot(x - 99.5, y - 99.5);
         const double a = std::clamp((70.0 - r) / 2.0, 0.0, 1.0);
-        return a > 0 ? std::array<std::uint8_t, 4>{255, 255, 255, std::uint8_t(std::lround(a * 255))}
-                     : std::array<std::uint8_t, 4>{0, 0, 0, 0};
+        return a > 0 ? Bgra{255, 255, 255, std::uint8_t(std::lround(a * 255))}
+                     : Bgra{0, 0, 0, 0};
     });
     for (const int side : {61, 23}) {
         const TBitmap out = resampled(source, whole(side, side), AlphaUse::FourthByte);
         int partly = 0;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
-                const std::array<std::uint8_t, 4> p = at(out, x, y);
+                const Bgra p = at(out, x, y);
                 if (p[3] == 0)
                     continue;
                 partly += p[3] < 255;
@@ -235,7 +213,7 @@ TEST(Resample, WrappingEdgesSeeTheOtherSide)
     // Wrapped left and right, a picture resamples as the middle of three copies of it side by side
     // would, so its left and right edges meet as its inner columns do; its top and bottom extend.
     const auto bands = [](int x, int y) {
-        return std::array<std::uint8_t, 4>{std::uint8_t(x * 255 / 47), std::uint8_t(x % 2 ? 40 : 220),
+        return Bgra{std::uint8_t(x * 255 / 47), std::uint8_t(x % 2 ? 40 : 220),
                                            std::uint8_t(y * 9), 255};
     };
     const TBitmap source = picture(48, 20, 24, bands);
@@ -258,7 +236,7 @@ TEST(Resample, WrappingEdgesSeeTheOtherSide)
 TEST(Resample, OneThreadOrTwoGiveTheSameBytes)
 {
     const TBitmap source = picture(700, 500, 32, [](int x, int y) {
-        return std::array<std::uint8_t, 4>{std::uint8_t(x * 3 + y), std::uint8_t(x * y / 7), std::uint8_t(y * 5),
+        return Bgra{std::uint8_t(x * 3 + y), std::uint8_t(x * y / 7), std::uint8_t(y * 5),
                                            std::uint8_t((x / 9 + y / 13) * 37)};
     });
     for (const ScaledWindow window : {ScaledWindow{311, 222, 0, 0, 311, 222}, ScaledWindow{1000, 700, 170, 99, 640, 480}}) {
@@ -277,7 +255,7 @@ TEST(Resample, ACropSeesTheNeighboursBeyondIt)
     // A window of the scaled picture is that part of the whole scaled picture, not a picture of its
     // own with edges of its own: the source pixels just outside it still reach into it.
     const TBitmap source = picture(300, 200, 24, [](int x, int y) {
-        return std::array<std::uint8_t, 4>{std::uint8_t(x % 7 * 36), std::uint8_t(y % 5 * 50), std::uint8_t((x + y) % 3 * 90), 255};
+        return Bgra{std::uint8_t(x % 7 * 36), std::uint8_t(y % 5 * 50), std::uint8_t((x + y) % 3 * 90), 255};
     });
     const TBitmap full = resampled(source, whole(130, 90), AlphaUse::Opaque, ResampleEdges::Extend, ResampleThreads::One);
     const TBitmap window = resampled(source, {130, 90, 40, 30, 50, 40}, AlphaUse::Opaque);
@@ -291,7 +269,7 @@ TEST(Resample, ADepthWithoutChannelsOfBytesIsResampledAsItsColours)
 {
     // A 15-bit picture resamples as its 24-bit form does.
     TBitmap source = picture(50, 30, 24, [](int x, int y) {
-        return std::array<std::uint8_t, 4>{std::uint8_t(x * 5), std::uint8_t(y * 8), std::uint8_t(x * y), 255};
+        return Bgra{std::uint8_t(x * 5), std::uint8_t(y * 8), std::uint8_t(x * y), 255};
     });
     source.SetBitDepth(bd15Bit);
     TBitmap wide;
@@ -306,7 +284,7 @@ TEST(Resample, ADepthWithoutChannelsOfBytesIsResampledAsItsColours)
 
 TEST(Resample, RefusesWindowsOutsideThePictureAndAlphaWithoutAFourthByte)
 {
-    const TBitmap source = picture(10, 10, 24, [](int, int) { return std::array<std::uint8_t, 4>{1, 2, 3, 255}; });
+    const TBitmap source = picture(10, 10, 24, [](int, int) { return Bgra{1, 2, 3, 255}; });
     const ScaledWindow bad[] = {
         {20, 20, 15, 0, 6, 5},  // past the right edge
         {20, 20, -1, 0, 5, 5},  // before the left edge
