@@ -195,9 +195,9 @@ void fitPicture(TImageKind kind, const std::uint8_t* data, std::size_t size)
     // Fitted, it is the kind's size (one screen of a pack), with alpha for a logo, whose ring is
     // transparent.
     const int kindHeight = info.height != 0 ? info.height : info.heightStep;
-    if (out.Width() != info.width || out.Height() != kindHeight || out.BitsPerPixel() != (info.usesLogoKey ? 32 : 24))
+    if (out.Width() != info.width || out.Height() != kindHeight || out.BitsPerPixel() != (info.keyed ? 32 : 24))
         __builtin_trap();
-    if (info.usesLogoKey) {
+    if (info.keyed) {
         static const std::vector<int> ringColumns = [] {
             std::vector<int> columns;
             for (int x = 0; x < imageKindInfo(ikLogoRaw).width; ++x)
@@ -220,8 +220,8 @@ void fitPicture(TImageKind kind, const std::uint8_t* data, std::size_t size)
         }
     }
     // Written by the kind's writer, as the conversion path does after keying a logo.
-    TBitmap unused;
-    TBitmap& keyed = keyedForWriting(kind, out, std::nullopt, request.sourceKey, unused);
+    std::optional<TBitmap> copy = keyedForWriting(kind, out, std::nullopt, request.sourceKey);
+    TBitmap& keyed = copy ? *copy : out;
     if (liesInRows(info) && info.encode(info, keyed, {}).size() != (info.payloadBytes ? info.payloadBytes : kScreenBytes))
         __builtin_trap();
 }

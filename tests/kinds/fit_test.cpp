@@ -57,10 +57,10 @@ Shown shownOf(TImageKind kind)
     const ImageKindInfo& info = imageKindInfo(kind);
     Shown shown;
     for (int x = 0; x < info.width; ++x)
-        if (!info.usesLogoKey || !inLogoRing(x, 1))
+        if (!info.keyed || !inLogoRing(x, 1))
             shown.columns.push_back(x);
     for (int y = 0; y < (info.height ? info.height : info.heightStep); ++y)
-        if (!info.usesLogoKey || !inLogoRing(1, y))
+        if (!info.keyed || !inLogoRing(1, y))
             shown.rows.push_back(y);
     return shown;
 }
@@ -232,8 +232,8 @@ TEST(Fit, EverySourcePixelLandsWhereTheLayoutSaysAndTheRestIsTheEmptyColour)
         const Shown shown = shownOf(c.kind);
         ASSERT_EQ(out.Width(), info.width);
         ASSERT_EQ(out.Height(), info.height ? info.height : info.heightStep);
-        ASSERT_EQ(out.BitsPerPixel(), info.usesLogoKey ? 32 : 24);
-        Bgra empty = info.usesLogoKey ? kTransparent : kOpaqueBlack;
+        ASSERT_EQ(out.BitsPerPixel(), info.keyed ? 32 : 24);
+        Bgra empty = info.keyed ? kTransparent : kOpaqueBlack;
         if (c.band)
             empty = {c.band->blue, c.band->green, c.band->red, 255};
         const bool wraps = info.fit == FitRule::WrapsAround;
@@ -277,7 +277,7 @@ TEST(Fit, EverySourcePixelLandsWhereTheLayoutSaysAndTheRestIsTheEmptyColour)
         EXPECT_GT(inBlocks, visibleWidth * visibleHeight / 2);
         for (int y = 0; y < out.Height(); ++y)
             for (int x = 0; x < out.Width(); ++x) {
-                if (info.usesLogoKey && inLogoRing(x, y)) {
+                if (info.keyed && inLogoRing(x, y)) {
                     ASSERT_EQ(pixelAt(out, x, y), kTransparent) << "ring pixel " << x << ", " << y;
                 }
             }
@@ -347,8 +347,7 @@ TEST(FitLogo, TheArtworkMeetsAcrossTheMiddleAndStaysClearOfTheRing)
     // Keyed for writing, the ring is the key, and nothing else is.
     TBitmap logo;
     logo.Assign(out);
-    TBitmap unused;
-    keyedForWriting(ikLogoRaw, logo, std::nullopt, LogoKey::Black, unused);
+    keyedForWriting(ikLogoRaw, logo, std::nullopt, LogoKey::Black);
     ASSERT_EQ(logo.BitDepth(), bd24Bit);
     for (int r = 0; r < 256; ++r)
         for (int x = 0; x < 512; ++x)
@@ -382,8 +381,7 @@ TEST(FitLogo, ShapesOverTheKeyOrTransparencyGetNoFringe)
     };
     for (const auto& c : cases) {
         TBitmap logo = fitted(ikLogoPak, c.source, {FitWay::Inside, 0.5, 0.5, std::nullopt, c.sourceKey});
-        TBitmap unused;
-        keyedForWriting(ikLogoPak, logo, std::nullopt, c.key, unused);
+        keyedForWriting(ikLogoPak, logo, std::nullopt, c.key);
         int drawn = 0;
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 512; ++x) {
@@ -407,8 +405,7 @@ TEST(FitPreview, AsTheGameShowsIt)
     const TBitmap logo = fitted(ikLogoRaw, source, {FitWay::Inside, 0.5, 0.5, std::nullopt, LogoKey::Black});
     TBitmap keyed;
     keyed.Assign(logo);
-    TBitmap unused;
-    keyedForWriting(ikLogoRaw, keyed, std::nullopt, LogoKey::Black, unused);
+    keyedForWriting(ikLogoRaw, keyed, std::nullopt, LogoKey::Black);
     const TBitmap shownLogo = gamePreview(ikLogoRaw, logo, LogoKey::Black);
     ASSERT_EQ(shownLogo.BitDepth(), bd32Bit);
     int hidden = 0;
