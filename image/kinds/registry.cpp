@@ -100,19 +100,9 @@ constexpr bool tableInKindOrder()
 static_assert(tableInKindOrder(), "imageKindInfo indexes the table by kind");
 
 // A kind a build may lack is left out of lists of the kinds a build has (the dialogs' filter
-// entries among them); the kinds after it would then move, so such kinds come last.
-constexpr bool optionalKindsLast()
-{
-    bool optionalSeen = false;
-    for (const ImageKindInfo& info : kKinds) {
-        const bool optional = info.supported != nullptr;
-        if (optionalSeen && !optional)
-            return false;
-        optionalSeen = optionalSeen || optional;
-    }
-    return true;
-}
-static_assert(optionalKindsLast(), "kinds a build may lack come after every other kind");
+// entries among them); the kinds after it would then move, so such kinds come last. The registry's
+// test checks it: g++'s null-pointer sanitizer makes a function's address no constant, so a
+// static_assert on `supported` fails the sanitizer build.
 
 // Kinds that share an extension are told apart by a file's length and an image's size, so each
 // has one length and one size of its own.
