@@ -250,8 +250,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // What a load says it lacked is what it lacked: a kind read as a prefix exactly its missing
-    // bytes, anything else less than the image.
-    if (shortfall && shortfall->held >= shortfall->needed)
+    // bytes, anything else less than the image; a PAK's size field that is not the logo's is said
+    // the same way, and differs from it.
+    if (shortfall && (shortfall->fill == ShortfallFill::WrongSizeField ? shortfall->held == shortfall->needed
+                                                                        : shortfall->held >= shortfall->needed))
         __builtin_trap();
     if (info.use == FileUse::Prefix &&
         shortfall != (file.size() < info.maxFileBytes ? std::optional(Shortfall{file.size(), info.maxFileBytes})
