@@ -71,8 +71,11 @@ int hexDigit(char c)
 // The canvas: `part` (the visible part of the scaled picture) at (x0, y0), and around it what the
 // picture leaves: `band` (bytesPerPixel bytes) where given, else the picture itself, repeated left
 // and right and its edge rows drawn on upwards and downwards.
-TBitmap composed(const FitLayout& layout, const TBitmap& part, int x0, int y0, const std::uint8_t* band)
+TBitmap composed(const FitLayout& layout, TBitmap part, int x0, int y0, const std::uint8_t* band)
 {
+    // A picture that covers the canvas leaves nothing.
+    if (part.Width() == layout.canvasWidth && part.Height() == layout.canvasHeight)
+        return part;
     const std::size_t bytes = std::size_t(part.BitsPerPixel() / 8);
     const int width = layout.canvasWidth;
     const int height = layout.canvasHeight;
@@ -247,8 +250,8 @@ TBitmap fitted(TImageKind kind, const TBitmap& source, const FitRequest& request
     const ScaledWindow window{layout.scaledWidth, layout.scaledHeight, x0 - layout.left, y0 - layout.top,
                               x1 - x0, y1 - y0};
     const bool wraps = info.fit == FitRule::WrapsAround;
-    const TBitmap part = resampled(logo ? keyed : source, window, logo ? AlphaUse::FourthByte : AlphaUse::Opaque,
-                                   wraps ? ResampleEdges::WrapLeftRight : ResampleEdges::Extend);
+    TBitmap part = resampled(logo ? keyed : source, window, logo ? AlphaUse::FourthByte : AlphaUse::Opaque,
+                             wraps ? ResampleEdges::WrapLeftRight : ResampleEdges::Extend);
 
     // What the picture leaves: the band colour, opaque; else transparent black on a logo, black on
     // a screen; a sky is filled from the picture.
@@ -256,7 +259,7 @@ TBitmap fitted(TImageKind kind, const TBitmap& source, const FitRequest& request
     if (request.bandColour)
         band = {request.bandColour->blue, request.bandColour->green, request.bandColour->red, 255};
     const bool fromPicture = wraps && !request.bandColour;
-    return laidOut(shownPart(info), composed(layout, part, x0, y0, fromPicture ? nullptr : band.data()));
+    return laidOut(shownPart(info), composed(layout, std::move(part), x0, y0, fromPicture ? nullptr : band.data()));
 }
 
 TBitmap gamePreview(TImageKind kind, const TBitmap& picture, LogoKey key)
