@@ -20,7 +20,7 @@ build="$(cd "$build" && pwd)"
 jobs="$(nproc)"
 areas="${VORLANE_WINDOWS_TEST_AREAS:-system;core;codecs;kinds;files;convert;thumbnails;desktop;win32}"
 
-"$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine libgtest-dev zip nsis \
+"$top/scripts/install-deps.sh" cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libstb-dev wine libgtest-dev zip nsis \
   xvfb xauth openbox xdotool imagemagick x11-utils python3
 
 toolchain="$top/cmake/mingw-w64-x86_64.cmake"

@@ -6,6 +6,7 @@
 
 #include "image/system/errors.h"
 #include "image/system/memory.h"
+#include "image/core/resample.h"
 
 namespace vorlane {
 
@@ -38,11 +39,7 @@ FittedSize fittedSize(int width, int height, int side)
         return {};
     if (width <= side && height <= side)
         return {width, height};
-    const bool wide = width >= height;
-    const std::int64_t longer = wide ? width : height;
-    const std::int64_t shorter = wide ? height : width;
-    const int scaled = static_cast<int>(std::max<std::int64_t>(1, (shorter * side + longer / 2) / longer));
-    return wide ? FittedSize{side, scaled} : FittedSize{scaled, side};
+    return scaledInside(width, height, side, side);
 }
 
 TBitmap downscaled(const TBitmap& source, FittedSize size, AlphaUse alpha)

@@ -57,6 +57,16 @@ enum class FileLayout {
 
 struct ImageKindInfo;
 
+// How a picture of another size is fitted to the kind (image/kinds/fit.h).
+enum class FitRule {
+    AnySize,      // takes a picture of any size: there is nothing to fit it to (BMP, PNG)
+    Bands,        // what the picture leaves of the kind is its empty colour: transparent for a logo,
+                  // black otherwise
+    WrapsAround,  // the game wraps it around left to right (the sky): resampled across that seam,
+                  // and what the picture leaves is filled from the picture, never banded
+    FixedCells,   // never fitted: its glyphs sit in fixed cells, which fitting would move (the font)
+};
+
 // Fills `bitmap` from the file's bytes (as much of the file as the kind's FileUse reads), taking
 // them over where they can become the pixels. Fails before touching the bitmap. Says how much of
 // the image the file held when that falls short of what the kind needs.
@@ -95,6 +105,7 @@ struct ImageKindInfo {
     bool keyed = false;                 // the game leaves one colour out of it, the logo key (logo_key.h)
     bool keyAsTransparency = false;     // a logo written as it shows its key as transparency (PNG)
     bool masked = false;                // its pixels' fourth byte is the game's mask, whatever its values (the font)
+    FitRule fit = FitRule::AnySize;     // how a picture of another size is fitted to it
 };
 
 inline constexpr std::uint32_t kLogoPayloadBytes = 512 * 256 * 3;  // 393216

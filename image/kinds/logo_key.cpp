@@ -82,27 +82,16 @@ void keyIntoLogo(const TBitmap& quads, LogoKey key, TBitmap& logo)
     logo.Assign(width, height, plainFormat(24), std::move(pixels));
 }
 
-
-} // namespace
-
-void logoWithKeyAlpha(const TBitmap& image, LogoKey key, TBitmap& shown)
+// `source` as 32-bit pixels whose alpha shows the key: 0 for the key colour, 255 for every other.
+void alphaFromKey(const TBitmap& source, LogoKey key, TBitmap& shown)
 {
-    TBitmap converted;
-    const TBitmap* source = &image;
-    // An image whose alpha means something is first made the logo it would be.
-    if (const TBitmap* quads = meaningfulAlpha(image, converted)) {
-        TBitmap logo;
-        keyIntoLogo(*quads, key, logo);
-        converted = std::move(logo);
-        source = &converted;
-    }
-    const int width = source->Width();
-    const int height = source->Height();
+    const int width = source.Width();
+    const int height = source.Height();
     std::vector<std::uint8_t> pixels = allocateZeroed(std::uint64_t(width) * 4 * std::uint64_t(height));
     std::vector<std::uint32_t> argb(std::size_t(width), 0);
     for (int r = 0; r < height; ++r) {
         // Colours by the bitmap's own rule for every depth; the alpha is the key's alone.
-        source->RowToArgb32(r, argb.data());
+        source.RowToArgb32(r, argb.data());
         std::uint8_t* out = pixels.data() + std::size_t(r) * std::size_t(width) * 4;
         for (int x = 0; x < width; ++x, out += 4) {
             const KeyPixel p{std::uint8_t(argb[std::size_t(x)]), std::uint8_t(argb[std::size_t(x)] >> 8),
@@ -114,6 +103,32 @@ void logoWithKeyAlpha(const TBitmap& image, LogoKey key, TBitmap& shown)
         }
     }
     shown.Assign(width, height, plainFormat(32), std::move(pixels));
+}
+
+} // namespace
+
+void logoWithKeyAlpha(const TBitmap& image, LogoKey key, TBitmap& shown)
+{
+    TBitmap converted;
+    // An image whose alpha means something is first made the logo it would be.
+    if (const TBitmap* quads = meaningfulAlpha(image, converted)) {
+        TBitmap logo;
+        keyIntoLogo(*quads, key, logo);
+        alphaFromKey(logo, key, shown);
+        return;
+    }
+    alphaFromKey(image, key, shown);
+}
+
+TBitmap withLogoAlpha(const TBitmap& image, LogoKey key)
+{
+    TBitmap converted;
+    TBitmap result;
+    if (const TBitmap* quads = meaningfulAlpha(image, converted))
+        result.Assign(*quads);
+    else
+        alphaFromKey(image, key, result);
+    return result;
 }
 
 bool usesLogoKey(TImageKind kind)

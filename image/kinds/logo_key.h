@@ -65,6 +65,11 @@ bool carriesAlpha(const BitmapFormat& format);
 // alpha channel on a flattened picture). Either says nothing about which pixels to leave out.
 bool hasMeaningfulAlpha(const TBitmap& image);
 
+// The image as 32-bit pixels whose fourth byte says, softly, how much of each pixel a logo keeps,
+// for work that must keep soft edges soft (a picture fitted to a logo's size): its own alpha where
+// that means something, else 0 for the key colour and 255 for every other (no key: 255).
+TBitmap withLogoAlpha(const TBitmap& image, LogoKey key);
+
 // Whether a logo keyed `from` must be moved to `to`: both are keys, and they differ.
 bool keysDiffer(std::optional<LogoKey> from, LogoKey to);
 // Moves a logo from one key to the other, in place: pixels of the old key's colour become the new

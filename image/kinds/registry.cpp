@@ -62,26 +62,27 @@ constexpr std::array kKinds{
                   .description = "TRLE Logo Image (*.raw)", .width = 512, .height = 256, .depth = bd24Bit,
                   .bytesPerPixel = 3, .payloadBytes = kLogoPayloadBytes, .use = FileUse::Exact,
                   .maxFileBytes = kLogoPayloadBytes, .layout = FileLayout::RowsRedFirst, .decode = decodeRaw,
-                  .encode = encodeRaw, .keyed = true},
+                  .encode = encodeRaw, .keyed = true, .fit = FitRule::Bands},
     ImageKindInfo{.kind = ikLogoPak, .extension = ".pak", .name = "logo-pak", .title = "logo PAK",
                   .description = "TRLE, TR4, TR5 Logo Image (*.pak)", .width = 512, .height = 256,
                   .depth = bd24Bit, .bytesPerPixel = 3, .payloadBytes = kLogoPayloadBytes, .use = FileUse::Whole,
                   .maxFileBytes = kMaxPakFileBytes, .layout = FileLayout::Encoded, .decode = decodePak,
-                  .encode = encodePak, .describe = describePak, .keyed = true},
+                  .encode = encodePak, .describe = describePak, .keyed = true, .fit = FitRule::Bands},
     ImageKindInfo{.kind = ikScreenStr, .extension = ".str", .name = "screen-str", .title = "screen STR",
                   .description = "TR5 Screen Images (*.str)", .width = kScreenWidth, .heightStep = kScreenHeight,
                   .depth = bd15Bit, .bytesPerPixel = 2, .use = FileUse::Whole, .maxFileBytes = kMaxStrFileBytes,
-                  .layout = FileLayout::Rows, .decode = decodeStr, .encode = encodeStr, .describe = describeStr},
+                  .layout = FileLayout::Rows, .decode = decodeStr, .encode = encodeStr, .describe = describeStr,
+                  .fit = FitRule::Bands},
     ImageKindInfo{.kind = ikFontPc, .extension = ".pc", .name = "font-pc", .title = "font PC",
                   .description = "TRLE Font File (*.pc)", .width = 256, .height = 256, .depth = bd32Bit,
                   .bytesPerPixel = 4, .payloadBytes = kFontPayloadBytes, .use = FileUse::Prefix,
                   .maxFileBytes = kFontPayloadBytes, .layout = FileLayout::Rows, .decode = decodePc,
-                  .encode = encodePc, .masked = true},
+                  .encode = encodePc, .masked = true, .fit = FitRule::FixedCells},
     ImageKindInfo{.kind = ikSkyRaw, .extension = ".raw", .name = "sky-raw", .title = "sky RAW",
                   .description = "TRLE Sky Graphics (*.raw)", .width = 256, .height = 256, .depth = bd24Bit,
                   .bytesPerPixel = 3, .payloadBytes = kSkyPayloadBytes, .use = FileUse::Exact,
                   .maxFileBytes = kSkyPayloadBytes, .layout = FileLayout::RowsRedFirst, .decode = decodeRaw,
-                  .encode = encodeRaw},
+                  .encode = encodeRaw, .fit = FitRule::WrapsAround},
     ImageKindInfo{.kind = ikPng, .extension = ".png", .name = "png", .title = "PNG",
                   .description = "PNG Images (*.png)", .use = FileUse::Whole, .maxFileBytes = kMaxPictureFileBytes,
                   .layout = FileLayout::Encoded, .decode = decodePngFile, .encode = encodePngFile,
@@ -99,19 +100,9 @@ constexpr bool tableInKindOrder()
 static_assert(tableInKindOrder(), "imageKindInfo indexes the table by kind");
 
 // A kind a build may lack is left out of lists of the kinds a build has (the dialogs' filter
-// entries among them); the kinds after it would then move, so such kinds come last.
-constexpr bool optionalKindsLast()
-{
-    bool optionalSeen = false;
-    for (const ImageKindInfo& info : kKinds) {
-        const bool optional = info.supported != nullptr;
-        if (optionalSeen && !optional)
-            return false;
-        optionalSeen = optionalSeen || optional;
-    }
-    return true;
-}
-static_assert(optionalKindsLast(), "kinds a build may lack come after every other kind");
+// entries among them); the kinds after it would then move, so such kinds come last. The registry's
+// test checks it: g++'s null-pointer sanitizer makes a function's address no constant, so a
+// static_assert on `supported` fails the sanitizer build.
 
 // Kinds that share an extension are told apart by a file's length and an image's size, so each
 // has one length and one size of its own.
@@ -126,6 +117,16 @@ constexpr bool sameExtensionKindsApart()
     return true;
 }
 static_assert(sameExtensionKindsApart(), "kinds sharing an extension need their own length and size");
+
+// A kind takes any size exactly when its row gives it none; only a kind of a fixed size is fitted.
+constexpr bool fitRulesMatchSizes()
+{
+    for (const ImageKindInfo& info : kKinds)
+        if ((info.fit == FitRule::AnySize) != (info.width == 0))
+            return false;
+    return true;
+}
+static_assert(fitRulesMatchSizes(), "only the kinds of no fixed size take any size");
 
 } // namespace
 

@@ -248,21 +248,6 @@ TEST(ViewAidsTest, FileFactsNameKindSizeDepthLengthAndScreens)
     EXPECT_EQ(fileFacts(ikScreenStr, screen, 614400), "screen STR, 640 x 480, 15-bit, 614400 bytes, 1 screen");
 }
 
-TEST(ViewAidsTest, LogoRingIsTheEdgeOfEachHalf)
-{
-    struct Case {
-        int x, y;
-        bool ring;
-    };
-    const Case cases[] = {
-        {0, 0, true},     {1, 1, false},   {255, 10, true},  {256, 10, true},  {257, 10, false},
-        {511, 100, true}, {510, 100, false}, {100, 255, true}, {100, 254, false}, {300, 0, true},
-        {254, 254, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(inLogoRing(c.x, c.y), c.ring) << c.x << ", " << c.y;
-}
-
 TEST(ViewAidsTest, RowsAreDrawnWithTheirHiddenPixelsMaskAndRing)
 {
     ViewAids on;

@@ -318,3 +318,18 @@ TEST(LogoKeyTest, AlphaFromBitFieldsCountsAsAlpha)
 }
 
 } // namespace
+
+TEST(LogoRing, IsTheEdgeOfEachHalf)
+{
+    struct Case {
+        int x, y;
+        bool ring;
+    };
+    const Case cases[] = {
+        {0, 0, true},     {1, 1, false},   {255, 10, true},  {256, 10, true},  {257, 10, false},
+        {511, 100, true}, {510, 100, false}, {100, 255, true}, {100, 254, false}, {300, 0, true},
+        {254, 254, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inLogoRing(c.x, c.y), c.ring) << c.x << ", " << c.y;
+}

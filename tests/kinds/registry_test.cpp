@@ -41,5 +41,9 @@ TEST(ImageKinds, TableAgreesWithItsOwnGeometry)
     // The kinds some jobs are about, by their facts.
     EXPECT_EQ(maskedKind().kind, ikFontPc);
     EXPECT_EQ(screenPackKind().kind, ikScreenStr);
+    // A kind a build may lack comes after every other, so leaving it out moves none.
+    const std::span<const ImageKindInfo> kinds = imageKinds();
+    const auto firstOptional = std::find_if(kinds.begin(), kinds.end(), [](const ImageKindInfo& i) { return i.supported; });
+    EXPECT_TRUE(std::all_of(firstOptional, kinds.end(), [](const ImageKindInfo& i) { return i.supported != nullptr; }));
 }
 
