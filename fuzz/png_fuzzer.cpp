@@ -42,7 +42,6 @@ std::uint32_t readAndCheck(const std::uint8_t* data, std::size_t size)
     vorlane::PngLayout layout;
     try {
         layout = vorlane::readPngChunks({data, size});
-        (void)vorlane::plainPngFile(layout);
         chunksRead = true;
     } catch (const vorlane::Exception&) {
     }

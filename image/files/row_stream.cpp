@@ -28,7 +28,7 @@ std::optional<RowSource> headerlessSource(const ImageKindInfo& info, std::uint64
 {
     RowSource source;
     source.width = info.width;
-    source.format.bitsPerPixel = info.bytesPerPixel * 8;
+    source.format = packedFormat(info);
     source.stride = std::uint64_t(info.width) * std::uint64_t(info.bytesPerPixel);
     source.swapRedBlue = redFirst(info);
     switch (info.use) {

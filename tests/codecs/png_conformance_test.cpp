@@ -243,8 +243,8 @@ TEST(PngSuite, CutGoodFilesAreRefusedAndTheImageKept)
     }
 }
 
-// The chunk reader that the builds with the system's codec check files with takes exactly the
-// files the reader takes, with the same size and alpha, and refuses the same corrupt ones.
+// The chunk reader on its own takes exactly the files the reader takes, with the same size and
+// alpha, and refuses the same corrupt ones.
 TEST(PngSuite, ChunkReaderTakesWhatTheReaderTakes)
 {
     if (!suitePresent())
@@ -262,10 +262,6 @@ TEST(PngSuite, ChunkReaderTakesWhatTheReaderTakes)
         EXPECT_EQ(layout.width, std::uint32_t(b.Width()));
         EXPECT_EQ(layout.height, std::uint32_t(b.Height()));
         EXPECT_EQ(layout.hasAlpha(), b.BitDepth() == bd32Bit);
-        // What the codec is handed is itself a file both readers take.
-        TBitmap plain;
-        readPng(plainPngFile(layout), plain);
-        EXPECT_EQ(plain.Width(), b.Width());
         // Cut anywhere before the end chunk's CRC, the chunks are refused, never read past the end.
         for (std::size_t n = 0; n + 4 < file.size(); ++n) {
             const Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(n));

@@ -340,72 +340,97 @@ std::uint32_t grey(int v)
 
 } // namespace
 
-TEST_F(PngWrite, EachPictureTakesTheSmallestLosslessFormAndReadsBackExactly)
+struct Form {
+    int colourType, depth;
+    bool transparencyTable;
+};
+
+// A picture to edit is 8-bit truecolour, with a transparent colour where one colour alone is
+// transparent, an alpha channel otherwise; a thumbnail takes the smallest lossless form. Both read
+// back exactly, in the depth the picture had.
+TEST_F(PngWrite, EachPictureTakesItsFormForEditingAndForAThumbnail)
 {
     constexpr std::uint32_t kOpaque = 0xFF000000;
     // Colour noise with no pure black, so black is free to be a key.
     const auto colours = [](int x, int y) { return (hashed(x, y) & 0xFFFFFF) | 0x010000; };
+    TBitmap font = pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? 0u : kOpaque | colours(x, y); });
+    BitmapFormat mask = font.Format();
+    mask.maskAlpha = true;
+    font.Assign(40, 30, mask, Bytes(font.Pixels(), font.Pixels() + font.Stride() * 30));
     const struct {
         const char* name;
         TBitmap picture;
-        int colourType, depth;
-        bool transparencyTable;
+        Form editing, thumbnail;
     } cases[] = {
-        {"many colours", pictureOf(40, 30, 24, colours), 2, 8, false},
-        {"16 colours", pictureOf(40, 30, 24, [](int x, int y) { return hashed(x, y) % 16 * 0x0F0703u; }), 3, 4, false},
-        {"3 colours", pictureOf(40, 30, 24, [](int x, int y) { return hashed(x, y) % 3 * 0x405060u; }), 3, 2, false},
-        {"black and white", pictureOf(40, 30, 24, [](int x, int y) { return grey(hashed(x, y) % 2 * 255); }), 0, 1, false},
-        {"grey in 16 steps of 17", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 16) * 17); }), 0, 4, false},
-        {"grey of every value", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 256)); }), 0, 8, false},
+        {"many colours", pictureOf(40, 30, 24, colours), {2, 8, false}, {2, 8, false}},
+        {"16 colours", pictureOf(40, 30, 24, [](int x, int y) { return hashed(x, y) % 16 * 0x0F0703u; }), {2, 8, false}, {3, 4, false}},
+        {"3 colours", pictureOf(40, 30, 24, [](int x, int y) { return hashed(x, y) % 3 * 0x405060u; }), {2, 8, false}, {3, 2, false}},
+        {"black and white", pictureOf(40, 30, 24, [](int x, int y) { return grey(hashed(x, y) % 2 * 255); }), {2, 8, false}, {0, 1, false}},
+        {"grey in 16 steps of 17", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 16) * 17); }), {2, 8, false}, {0, 4, false}},
+        {"grey of every value", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 256)); }), {2, 8, false}, {0, 8, false}},
         // Three levels fit 2-bit indexes; as grey they would need 8 bits.
-        {"three odd greys", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 3) * 100); }), 3, 2, false},
-        {"a logo keyed black", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? 0u : kOpaque | colours(x, y); }), 2, 8, true},
-        {"grey keyed", pictureOf(40, 30, 32, [](int x, int y) { return x % 5 == 0 ? grey(7) : kOpaque | grey(int(hashed(x, y) % 256) | 8); }), 0, 8, true},
-        {"two transparent colours", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? x % 2 * 0x10u : kOpaque | colours(x, y); }), 6, 8, false},
-        {"the key colour also opaque", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? (y % 2 ? kOpaque : 0u) : kOpaque | colours(x, y); }), 6, 8, false},
-        {"few colours, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return (hashed(x, y) % 200) * 0x01010305u; }), 3, 8, true},
-        {"grey, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return (hashed(x, y) & 0xFF000000) | grey((x * 6 + y) % 256); }), 4, 8, false},
-        {"colour, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return hashed(x, y); }), 6, 8, false},
+        {"three odd greys", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 3) * 100); }), {2, 8, false}, {3, 2, false}},
+        {"a logo keyed black", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? 0u : kOpaque | colours(x, y); }), {2, 8, true}, {2, 8, true}},
+        {"the same alpha as a font's mask", std::move(font), {6, 8, false}, {2, 8, true}},
+        {"grey keyed", pictureOf(40, 30, 32, [](int x, int y) { return x % 5 == 0 ? grey(7) : kOpaque | grey(int(hashed(x, y) % 256) | 8); }), {2, 8, true}, {0, 8, true}},
+        {"two transparent colours", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? x % 2 * 0x10u : kOpaque | colours(x, y); }), {6, 8, false}, {6, 8, false}},
+        {"the key colour also opaque", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? (y % 2 ? kOpaque : 0u) : kOpaque | colours(x, y); }), {6, 8, false}, {6, 8, false}},
+        {"few colours, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return (hashed(x, y) % 200) * 0x01010305u; }), {6, 8, false}, {3, 8, true}},
+        {"grey, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return (hashed(x, y) & 0xFF000000) | grey((x * 6 + y) % 256); }), {6, 8, false}, {4, 8, false}},
+        {"colour, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return hashed(x, y); }), {6, 8, false}, {6, 8, false}},
         // Alpha 255 everywhere: no alpha channel, and a table that no pixel matches keeps the
         // picture 32-bit when read, as it was written.
-        {"opaque 32-bit, many colours", pictureOf(40, 30, 32, [&](int x, int y) { return kOpaque | colours(x, y); }), 2, 8, true},
-        {"opaque 32-bit, 16 colours", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | hashed(x, y) % 16 * 0x0F0703u; }), 3, 4, true},
-        {"opaque 32-bit grey", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | grey(int(hashed(x, y) % 200)); }), 0, 8, true},
-        {"opaque 32-bit grey of every value", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | grey((x + 40 * y) % 256); }), 3, 8, true},
-        {"transparent everywhere, one colour", pictureOf(40, 30, 32, [](int, int) { return 0x123456u; }), 3, 1, true},
+        {"opaque 32-bit, many colours", pictureOf(40, 30, 32, [&](int x, int y) { return kOpaque | colours(x, y); }), {2, 8, true}, {2, 8, true}},
+        {"opaque 32-bit, 16 colours", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | hashed(x, y) % 16 * 0x0F0703u; }), {2, 8, true}, {3, 4, true}},
+        {"opaque 32-bit grey", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | grey(int(hashed(x, y) % 200)); }), {2, 8, true}, {0, 8, true}},
+        {"opaque 32-bit grey of every value", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | grey((x + 40 * y) % 256); }), {2, 8, true}, {3, 8, true}},
+        {"transparent everywhere, one colour", pictureOf(40, 30, 32, [](int, int) { return 0x123456u; }), {2, 8, true}, {3, 1, true}},
+        {"a 15-bit screen", bitmapOf(bd15Bit, 40, 30, 3), {2, 8, false}, {2, 8, false}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bytes file = writePng(c.picture);
-        ASSERT_GT(file.size(), 33u);
-        EXPECT_EQ(file[25], c.colourType);
-        EXPECT_EQ(file[24], c.depth);
-        const std::vector<std::string> types = chunkTypes(file);
-        EXPECT_EQ(std::count(types.begin(), types.end(), "tRNS"), c.transparencyTable ? 1 : 0);
-        EXPECT_EQ(std::count(types.begin(), types.end(), "PLTE"), c.colourType == 3 ? 1 : 0);
-        TBitmap back;
-        readPng(file, back);
-        ASSERT_EQ(back.BitDepth(), c.picture.BitDepth());
-        EXPECT_EQ(rowsOf(back), rowsOf(c.picture));
+        for (const PngPurpose purpose : {PngPurpose::Editing, PngPurpose::Thumbnail}) {
+            const bool editing = purpose == PngPurpose::Editing;
+            SCOPED_TRACE(std::string(c.name) + (editing ? ", to edit" : ", as a thumbnail"));
+            const Form& form = editing ? c.editing : c.thumbnail;
+            const Bytes file = editing ? writePng(c.picture) : writeThumbnailPng(c.picture);
+            ASSERT_GT(file.size(), 33u);
+            EXPECT_EQ(file[25], form.colourType);
+            EXPECT_EQ(file[24], form.depth);
+            const std::vector<std::string> types = chunkTypes(file);
+            EXPECT_EQ(std::count(types.begin(), types.end(), "tRNS"), form.transparencyTable ? 1 : 0);
+            EXPECT_EQ(std::count(types.begin(), types.end(), "PLTE"), form.colourType == 3 ? 1 : 0);
+            TBitmap back;
+            readPng(file, back);
+            const TBitDepth depth = c.picture.BitDepth() == bd32Bit ? bd32Bit : bd24Bit;
+            ASSERT_EQ(back.BitDepth(), depth);
+            EXPECT_EQ(rowsOf(back), rowsOf(converted(c.picture, depth)));
+        }
     }
 }
 
-// The writer is deterministic and its settings matter only to the size: every filter choice and
-// level gives the same pixels back.
+// The writer is deterministic and its settings matter only to the size: every filter choice,
+// level and coder gives the same pixels back.
 TEST_F(PngWrite, EverySettingGivesTheSamePixels)
 {
     const TBitmap picture = pictureOf(33, 17, 32, [](int x, int y) { return (x + y) % 9 == 0 ? 0u : 0xFF000000u | hashed(x, y); });
     EXPECT_EQ(writePng(picture), writePng(picture));
-    for (const PngFilters filters : {PngFilters::None, PngFilters::Paeth, PngFilters::LeastSumAllFive,
-                                     PngFilters::LeastSumCheapThree, PngFilters::LeastEntropyAllFive,
-                                     PngFilters::LeastEntropyCheapThree})
-        for (const int level : {1, 9})
-            for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE}) {
+    for (const PngFilters filters : {PngFilters::None, PngFilters::Sub, PngFilters::Up, PngFilters::Paeth,
+                                     PngFilters::LeastSumAllFive, PngFilters::LeastEntropyAllFive,
+                                     PngFilters::LeastEntropyCheapThree, PngFilters::SteadyEntropyAllFive})
+        for (const int level : {0, 1, 9}) {
+            PngWriteSettings settings;
+            settings.trials = {filters};
+            settings.pieceFilters = filters;
+            settings.coder = level == 0 ? PngCoder::Pieces : PngCoder::Whole;
+            settings.level = level;
+            settings.pieceBytes = 200;  // several pieces
+            for (const PngPurpose purpose : {PngPurpose::Editing, PngPurpose::Thumbnail}) {
                 TBitmap back;
-                readPng(writePngWith(picture, {level, strategy, filters, level}), back);
+                readPng(writePngWith(picture, purpose, settings), back);
                 ASSERT_EQ(back.BitDepth(), bd32Bit);
-                EXPECT_EQ(rowsOf(back), rowsOf(picture)) << int(filters) << " " << level << " " << strategy;
+                EXPECT_EQ(rowsOf(back), rowsOf(picture)) << int(filters) << " " << level << " " << int(purpose);
             }
+        }
 }
 
 TEST_F(PngWrite, EmptyImageGivesAnEmptyFileAndBack)
