@@ -152,8 +152,8 @@ const bool registered = [] {
                     continue;
                 PngWriteSettings whole;
                 whole.coder = PngCoder::Whole;
-                whole.level = level;
-                whole.trials = {f};
+                whole.level = whole.alphaLevel = level;
+                whole.trials = whole.alphaTrials = {f};
                 benchmark::RegisterBenchmark(
                     ("BM_Write/" + kind + "/whole/" + filtersName(f) + "/level" + std::to_string(level)).c_str(),
                     BM_Write, p, whole);

@@ -195,11 +195,11 @@ public:
 
     const std::uint8_t* next(std::size_t size) override
     {
-        if (current_.bytes.size() - at_ < size) {
-            if (at_ != current_.bytes.size() || ahead_.empty())
+        if (current_.size - at_ < size) {
+            if (at_ != current_.size || ahead_.empty())
                 pngDamaged("image data pieces");
             takeNext();
-            if (current_.bytes.size() < size)
+            if (current_.size < size)
                 pngDamaged("image data pieces");
         }
         const std::uint8_t* out = current_.bytes.data() + at_;
@@ -209,44 +209,51 @@ public:
 
     void finish() override
     {
-        if (at_ != current_.bytes.size() || !ahead_.empty() || started_ != png_.imageData.size())
+        if (at_ != current_.size || !ahead_.empty() || started_ != png_.imageData.size())
             pngDamaged("image data pieces");
         if (stored_ != adler_)
             pngDamaged("image data checksum");
     }
 
 private:
+    // A piece's chunk data and what it inflates to. Its blocks go back to be used for a later
+    // piece, since fresh memory costs a page fault a page.
     struct Piece {
+        UninitialisedBytes data;
         UninitialisedBytes bytes;
+        std::size_t size = 0;
         std::uint32_t adler = 1;
         std::uint32_t stored = 0;  // the last piece: the stream's checksum
     };
 
-    // Inflates one piece alone from `data` (its chunk's data and room for two bytes more). The
-    // first holds the stream's header before it, the last the checksum after it; every other is
-    // given an empty final block to end on.
-    static Piece inflatePiece(std::vector<std::uint8_t> data, std::size_t length, bool first, bool last,
-                              std::uint64_t size)
+    static void ensureRoom(UninitialisedBytes& block, std::uint64_t size)
+    {
+        if (block.size() < size)
+            block = withMemory([&] { return UninitialisedBytes(std::size_t(size)); });
+    }
+
+    // Inflates one piece alone from its chunk's `length` bytes of data (with room for two bytes
+    // more). The first holds the stream's header before it, the last the checksum after it; every
+    // other is given an empty final block to end on.
+    static Piece inflatePiece(Piece piece, std::size_t length, bool first, bool last)
     {
         std::size_t begin = 0, end = length;
-        Piece piece;
+        std::uint8_t* data = piece.data.data();
         if (first) {
-            checkZlibHeader(data.data());
+            checkZlibHeader(data);
             begin = 2;
         }
         if (last) {
             end -= 4;
-            piece.stored = be32(data.data() + end);
+            piece.stored = be32(data + end);
         } else {
-            std::memcpy(data.data() + end, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
+            std::memcpy(data + end, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
             end += sizeof kFinalEmptyBlock;
         }
-        piece.bytes = withMemory([&] { return UninitialisedBytes(std::size_t(size)); });
-        const std::optional<std::size_t> used =
-            inflateWhole(data.data() + begin, end - begin, piece.bytes.data(), piece.bytes.size());
+        const std::optional<std::size_t> used = inflateWhole(data + begin, end - begin, piece.bytes.data(), piece.size);
         if (!used || *used != end - begin)
             pngDamaged("image data pieces");
-        piece.adler = adler32Of(1, piece.bytes.data(), piece.bytes.size());
+        piece.adler = adler32Of(1, piece.bytes.data(), piece.size);
         return piece;
     }
 
@@ -257,10 +264,17 @@ private:
         const std::uint64_t rows =
             std::min<std::uint64_t>(png_.rowsPerPiece, std::uint64_t(png_.height) - std::uint64_t(index) * png_.rowsPerPiece);
         const PngChunkData& chunk = png_.imageData[index];
-        std::vector<std::uint8_t> data = allocateZeroed(std::uint64_t(chunk.length) + sizeof kFinalEmptyBlock);
-        reader_.readWhole(chunk, data.data());
-        ahead_.push_back(std::async(std::launch::async, inflatePiece, std::move(data), std::size_t(chunk.length),
-                                    index == 0, index + 1 == png_.imageData.size(), rows * rowBytes_));
+        Piece piece;
+        if (!spare_.empty()) {
+            piece = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        ensureRoom(piece.data, std::uint64_t(chunk.length) + sizeof kFinalEmptyBlock);
+        piece.size = std::size_t(rows * rowBytes_);
+        ensureRoom(piece.bytes, piece.size);
+        reader_.readWhole(chunk, piece.data.data());
+        ahead_.push_back(std::async(std::launch::async, inflatePiece, std::move(piece), std::size_t(chunk.length),
+                                    index == 0, index + 1 == png_.imageData.size()));
     }
 
     void takeNext()
@@ -268,9 +282,11 @@ private:
         Piece piece = ahead_.front().get();
         ahead_.pop_front();
         const std::size_t index = taken_++;
-        adler_ = index == 0 ? piece.adler : adler32Joined(adler_, piece.adler, piece.bytes.size());
+        adler_ = index == 0 ? piece.adler : adler32Joined(adler_, piece.adler, piece.size);
         if (index + 1 == png_.imageData.size())
             stored_ = piece.stored;
+        if (current_.bytes.size() > 0)
+            spare_.push_back(std::move(current_));
         current_ = std::move(piece);
         at_ = 0;
         if (started_ < png_.imageData.size())
@@ -281,6 +297,7 @@ private:
     const PngLayout& png_;
     std::uint64_t rowBytes_ = 0;
     std::deque<std::future<Piece>> ahead_;
+    std::vector<Piece> spare_;
     std::size_t started_ = 0, taken_ = 0;
     Piece current_;
     std::size_t at_ = 0;
@@ -435,25 +452,74 @@ inline std::uint8_t paeth(int a, int b, int c)
     return std::uint8_t(pb <= pc ? b : c);
 }
 
+// The filters that look back within the row, for whole pixels of `Bpp` bytes: the pixel to the
+// left is carried in registers, so no byte waits on a store of the one before it.
+template <int Type, std::size_t Bpp>
+void unfilterPixels(const std::uint8_t* s, const std::uint8_t* prior, std::size_t n, std::uint8_t* out)
+{
+    std::uint8_t a[Bpp] = {}, c[Bpp] = {};
+    for (std::size_t i = 0; i + Bpp <= n; i += Bpp) {
+        for (std::size_t k = 0; k < Bpp; ++k) {
+            const std::uint8_t b = prior[i + k];
+            std::uint8_t v;
+            if constexpr (Type == 1) {
+                v = std::uint8_t(s[i + k] + a[k]);
+            } else if constexpr (Type == 3) {
+                v = std::uint8_t(s[i + k] + ((a[k] + b) >> 1));
+            } else {
+                v = std::uint8_t(s[i + k] + paeth(a[k], b, c[k]));
+                c[k] = b;
+            }
+            out[i + k] = v;
+            a[k] = v;
+        }
+    }
+}
+
+template <std::size_t Bpp>
+void unfilterPixels(std::uint8_t type, const std::uint8_t* s, const std::uint8_t* prior, std::size_t n,
+                    std::uint8_t* out)
+{
+    if (type == 1)
+        unfilterPixels<1, Bpp>(s, prior, n, out);
+    else if (type == 3)
+        unfilterPixels<3, Bpp>(s, prior, n, out);
+    else
+        unfilterPixels<4, Bpp>(s, prior, n, out);
+}
+
 // Undoes the filter of one row: `in` is the filter byte and `n` bytes, `prior` the row above as
 // restored (zeros above the first), `bpp` the bytes a filter looks back.
 void unfilterRow(const std::uint8_t* in, const std::uint8_t* prior, std::size_t n, std::size_t bpp, std::uint8_t* out)
 {
     const std::uint8_t type = in[0];
     const std::uint8_t* s = in + 1;
-    const std::size_t lead = std::min(bpp, n);
-    switch (type) {
-    case 0:
+    if (type > 4)
+        pngDamaged("row filter type");
+    if (type == 0) {
         std::memcpy(out, s, n);
         return;
+    }
+    if (type == 2) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = std::uint8_t(s[i] + prior[i]);
+        return;
+    }
+    // Rows of whole 3- and 4-byte pixels, most files' rows, take the register-carried loop.
+    if (bpp == 3 && n % 3 == 0) {
+        unfilterPixels<3>(type, s, prior, n, out);
+        return;
+    }
+    if (bpp == 4 && n % 4 == 0) {
+        unfilterPixels<4>(type, s, prior, n, out);
+        return;
+    }
+    const std::size_t lead = std::min(bpp, n);
+    switch (type) {
     case 1:
         std::memcpy(out, s, lead);
         for (std::size_t i = bpp; i < n; ++i)
             out[i] = std::uint8_t(s[i] + out[i - bpp]);
-        return;
-    case 2:
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = std::uint8_t(s[i] + prior[i]);
         return;
     case 3:
         for (std::size_t i = 0; i < lead; ++i)
@@ -461,14 +527,12 @@ void unfilterRow(const std::uint8_t* in, const std::uint8_t* prior, std::size_t 
         for (std::size_t i = bpp; i < n; ++i)
             out[i] = std::uint8_t(s[i] + ((out[i - bpp] + prior[i]) >> 1));
         return;
-    case 4:
+    default:
         for (std::size_t i = 0; i < lead; ++i)
             out[i] = std::uint8_t(s[i] + prior[i]);
         for (std::size_t i = bpp; i < n; ++i)
             out[i] = std::uint8_t(s[i] + paeth(out[i - bpp], prior[i], prior[i - bpp]));
         return;
-    default:
-        pngDamaged("row filter type");
     }
 }
 

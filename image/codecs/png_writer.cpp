@@ -27,6 +27,8 @@ constexpr std::uint64_t kMaxChunkLength = 0x7FFFFFFF;
 // Image data up to this is filtered and deflated whole, with a copy for each trial; above it,
 // pieces keep what is held at a few pieces.
 constexpr std::uint64_t kWholeLimit = std::uint64_t{16} << 20;
+// Pictures at least this tall have their filters chosen in two halves side by side.
+constexpr std::size_t kSplitFilterRows = 64;
 // Pieces compressed at once, beside the one being filled: one for each core of the machines the
 // program is made for.
 constexpr std::size_t kPiecesInFlight = 2;
@@ -311,18 +313,14 @@ Form chooseForm(const Facts& f)
 }
 
 // The form for editing: colour, with the key colour marked transparent where one colour alone is
-// transparent and nothing opaque has it, or with an alpha channel; a mask (a font's) always as a
-// channel. Opaque 32-bit pictures are colour with a transparency table no pixel matches, so they
-// read back 32-bit as they were given.
-Form chooseEditingForm(const Facts& f, bool maskAlpha)
+// transparent and nothing opaque has it, or with an alpha channel (as a font's mask always is).
+// Opaque 32-bit pictures are colour with a transparency table no pixel matches, so they read back
+// 32-bit as they were given.
+Form chooseEditingForm(const Facts& f)
 {
     Form form;
     if (!f.alpha)
         return form;
-    if (maskAlpha) {
-        form.colourType = kPngRgba;
-        return form;
-    }
     if (f.opaque) {
         if (spareColour(f, form))
             return form;
@@ -574,6 +572,9 @@ public:
                 bestType = type;
                 first = false;
             }
+            // Nothing beats a row of one byte value (a plain background), so the rest are not tried.
+            if (entropy_ && bestScore == 0)
+                break;
         }
         lastType_ = bestType;
         std::memcpy(out, outputs_[best].data(), rowBytes_ + 1);
@@ -760,12 +761,23 @@ WholeStream deflateWhole(const HeldRows& rows, const Form& form, PngFilters filt
     const std::size_t size = (rowBytes + 1) * rows.height;
     UninitialisedBytes filtered;
     const std::uint8_t* data = rows.bytes.data();
-    RowFilter filter(filters, form, rowBytes);
-    if (!filter.keepsRows()) {
+    if (!RowFilter(filters, form, rowBytes).keepsRows()) {
         filtered = UninitialisedBytes(size);
         const std::vector<std::uint8_t> zeros = allocateZeroed(rowBytes);
-        for (std::size_t r = 0; r < rows.height; ++r)
-            filter.filter(rows.row(r), r == 0 ? zeros.data() : rows.row(r - 1), filtered.data() + r * (rowBytes + 1));
+        const auto filterRows = [&](std::size_t from, std::size_t to) {
+            RowFilter filter(filters, form, rowBytes);
+            for (std::size_t r = from; r < to; ++r)
+                filter.filter(rows.row(r), r == 0 ? zeros.data() : rows.row(r - 1), filtered.data() + r * (rowBytes + 1));
+        };
+        // Choosing among filters is the costly part: the lower half of a tall picture is chosen on
+        // another core, starting afresh, so every run splits and chooses alike.
+        const std::size_t half = rows.height >= kSplitFilterRows ? rows.height / 2 : rows.height;
+        std::future<void> lower;
+        if (half < rows.height)
+            lower = std::async(std::launch::async, filterRows, half, rows.height);
+        filterRows(0, half);
+        if (lower.valid())
+            lower.get();
         data = filtered.data();
     }
     WholeStream out;
@@ -883,12 +895,14 @@ private:
     void finishWhole()
     {
         // The trials run side by side; the first on this thread.
+        const bool alpha = form_.colourType == kPngRgba;
+        const std::vector<PngFilters>& trials = alpha ? settings_.alphaTrials : settings_.trials;
+        const int level = alpha ? settings_.alphaLevel : settings_.level;
         std::vector<std::future<WholeStream>> others;
-        for (std::size_t i = 1; i < settings_.trials.size(); ++i)
-            others.push_back(std::async(std::launch::async, deflateWhole, std::cref(rows_), std::cref(form_),
-                                        settings_.trials[i], settings_.level));
-        WholeStream best = deflateWhole(rows_, form_, settings_.trials.empty() ? PngFilters::None : settings_.trials[0],
-                                        settings_.level);
+        for (std::size_t i = 1; i < trials.size(); ++i)
+            others.push_back(
+                std::async(std::launch::async, deflateWhole, std::cref(rows_), std::cref(form_), trials[i], level));
+        WholeStream best = deflateWhole(rows_, form_, trials.empty() ? PngFilters::None : trials[0], level);
         for (std::future<WholeStream>& other : others) {
             WholeStream stream = other.get();
             if (stream.length < best.length)
@@ -958,13 +972,16 @@ std::vector<std::uint8_t> writePngWith(const TBitmap& bitmap, PngPurpose purpose
     // A picture without alpha is colour for editing; anything else is looked at first.
     Facts facts;
     Form form;
-    if (purpose == PngPurpose::Thumbnail || alpha) {
+    const bool mask = alpha && bitmap.Format().maskAlpha;
+    if (purpose == PngPurpose::Editing && mask) {
+        form.colourType = kPngRgba;
+    } else if (purpose == PngPurpose::Thumbnail || alpha) {
         facts = studyPicture(rows, width, height, buffer.data(), purpose);
-        form = purpose == PngPurpose::Thumbnail ? chooseForm(facts) : chooseEditingForm(facts, bitmap.Format().maskAlpha);
+        form = purpose == PngPurpose::Thumbnail ? chooseForm(facts) : chooseEditingForm(facts);
     }
     PngWriteSettings chosen = settings;
     if (purpose == PngPurpose::Thumbnail && (form.colourType == kPngPalette || form.depth < 8))
-        chosen.trials = {PngFilters::None};
+        chosen.trials = chosen.alphaTrials = {PngFilters::None};
     const PngCoder coder =
         coderFor(std::uint64_t(form.rowBytes(width) + 1) * std::uint64_t(height), fromWords(bitmap), purpose, chosen);
 

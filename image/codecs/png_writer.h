@@ -55,12 +55,14 @@ enum class PngCoder {
 };
 
 struct PngWriteSettings {
-    // Whole: the engine's level, and the filters of each trial. The trials run side by side and
-    // the smaller file is kept.
-    int level = 6;
-    std::vector<PngFilters> trials{PngFilters::SteadyEntropyAllFive, PngFilters::None};
+    // Whole: the engine's level and the filters of each trial, for colour pictures and for those
+    // with an alpha channel. The trials run side by side and the smaller file is kept.
+    int level = 5;
+    std::vector<PngFilters> trials{PngFilters::SteadyEntropyAllFive};
+    int alphaLevel = 6;
+    std::vector<PngFilters> alphaTrials{PngFilters::SteadyEntropyAllFive, PngFilters::None};
     // Pieces: the filter of every row, and the filtered bytes a piece holds at most.
-    PngFilters pieceFilters = PngFilters::Sub;
+    PngFilters pieceFilters = PngFilters::Up;
     std::size_t pieceBytes = std::size_t{1} << 20;
     // The coder; by default pieces for pictures of 15- or 16-bit colours (the game's screens) and
     // for pictures whose image data is too large to hold whole, else whole.

@@ -419,10 +419,10 @@ TEST_F(PngWrite, EverySettingGivesTheSamePixels)
                                      PngFilters::LeastEntropyCheapThree, PngFilters::SteadyEntropyAllFive})
         for (const int level : {0, 1, 9}) {
             PngWriteSettings settings;
-            settings.trials = {filters};
+            settings.trials = settings.alphaTrials = {filters};
             settings.pieceFilters = filters;
             settings.coder = level == 0 ? PngCoder::Pieces : PngCoder::Whole;
-            settings.level = level;
+            settings.level = settings.alphaLevel = level;
             settings.pieceBytes = 200;  // several pieces
             for (const PngPurpose purpose : {PngPurpose::Editing, PngPurpose::Thumbnail}) {
                 TBitmap back;
