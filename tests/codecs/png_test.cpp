@@ -15,8 +15,11 @@
 #include "image/system/errors.h"
 #include "image/core/bitmap.h"
 #include "image/codecs/png.h"
+#include "image/codecs/png_decoder.h"
 #include "image/codecs/png_writer.h"
+#include "tests/codecs/png_reader.h"
 #include "tests/support/allocation_watch.h"
+#include "tests/support/png_builder.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"
 
@@ -27,82 +30,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// ---- PNG files built by hand, so every field and every byte of image data is the test's choice.
-
-void put32(Bytes& out, std::uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        out.push_back(std::uint8_t(v >> s));
-}
-
-Bytes chunk(const char* type, const Bytes& data)
-{
-    Bytes out;
-    put32(out, std::uint32_t(data.size()));
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(out, std::uint32_t(crc32(0, out.data() + 4, uInt(data.size() + 4))));
-    return out;
-}
-
-Bytes ihdr(std::uint32_t width, std::uint32_t height, int depth, int colourType, int interlace = 0)
-{
-    Bytes d;
-    put32(d, width);
-    put32(d, height);
-    d.insert(d.end(), {std::uint8_t(depth), std::uint8_t(colourType), 0, 0, std::uint8_t(interlace)});
-    return chunk("IHDR", d);
-}
-
-Bytes zlibOf(const Bytes& data)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    Bytes out(size);
-    compress2(out.data(), &size, data.data(), uLong(data.size()), 6);
-    out.resize(size);
-    return out;
-}
-
-// Rows of filter byte 0 followed by the row's bytes.
-Bytes unfilteredRows(const Bytes& samples, std::size_t rowBytes)
-{
-    Bytes raw;
-    for (std::size_t at = 0; at < samples.size(); at += rowBytes) {
-        raw.push_back(0);
-        raw.insert(raw.end(), samples.begin() + std::ptrdiff_t(at), samples.begin() + std::ptrdiff_t(at + rowBytes));
-    }
-    return raw;
-}
-
-// The same rows in Adam7 order: seven passes of sub-images, each row with filter byte 0.
-Bytes adam7Rows(const Bytes& samples, int width, int height, int pixelBytes)
-{
-    static const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    Bytes raw;
-    for (const auto& p : pass) {
-        if (p[0] >= width)
-            continue;
-        for (int y = p[1]; y < height; y += p[3]) {
-            raw.push_back(0);
-            for (int x = p[0]; x < width; x += p[2]) {
-                const auto at = samples.begin() + std::ptrdiff_t((std::size_t(y) * width + x) * pixelBytes);
-                raw.insert(raw.end(), at, at + pixelBytes);
-            }
-        }
-    }
-    return raw;
-}
-
-Bytes pngOf(std::initializer_list<Bytes> chunks)
-{
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    for (const Bytes& c : chunks)
-        out.insert(out.end(), c.begin(), c.end());
-    const Bytes end = chunk("IEND", {});
-    out.insert(out.end(), end.begin(), end.end());
-    return out;
-}
+using test::adam7Rows;
+using test::chunk;
+using test::ihdr;
+using test::pngOf;
+using test::put32;
+using test::unfilteredRows;
+using test::zlibOf;
 
 // A 4 x 2 8-bit RGB image with the given chunks between the header and the image data.
 const Bytes kRgbSamples = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120,
@@ -576,6 +510,182 @@ TEST_F(PngRead, TheFirstSoundTransparencyTableCounts)
     EXPECT_EQ(b.ScanRow(1)[3], 255);
 }
 
+// ---- Pieces, and the ways image data is inflated
+
+namespace {
+
+// A PNG read at offsets, as a file on disk is: nothing of it is in memory.
+class FileLikeSource final : public PngSource {
+public:
+    explicit FileLikeSource(const Bytes& bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    void read(std::uint64_t offset, std::uint8_t* out, std::size_t size) override
+    {
+        std::memcpy(out, bytes_.data() + offset, size);
+    }
+
+private:
+    const Bytes& bytes_;
+};
+
+// Every row a decoder gives, one after the other.
+Bytes decodedRows(PngSource& source, PngHolding holding)
+{
+    PngRowDecoder decoder(source, holding);
+    Bytes out;
+    for (std::uint32_t r = 0; r < decoder.layout().height; ++r) {
+        const std::uint8_t* row = decoder.nextRow();
+        out.insert(out.end(), row, row + decoder.rowBytes());
+    }
+    decoder.finish();
+    return out;
+}
+
+// Each row filtered in turn by None, Sub, Up, Average and Paeth, as other writers mix them.
+Bytes mixedFilterRows(const Bytes& samples, std::size_t rowBytes, std::size_t bpp)
+{
+    Bytes out;
+    const Bytes zeros(rowBytes, 0);
+    for (std::size_t r = 0; r * rowBytes < samples.size(); ++r) {
+        const std::uint8_t* row = samples.data() + r * rowBytes;
+        const std::uint8_t* up = r == 0 ? zeros.data() : row - rowBytes;
+        const int type = int(r % 5);
+        out.push_back(std::uint8_t(type));
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0, b = up[i], c = i >= bpp ? up[i - bpp] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predicted[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+            out.push_back(std::uint8_t(row[i] - predicted[type]));
+        }
+    }
+    return out;
+}
+
+// The bytes of every chunk of `type`, in order.
+std::vector<Bytes> chunksOf(const Bytes& file, const char* type)
+{
+    std::vector<Bytes> found;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = (std::size_t(file[at]) << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        if (std::memcmp(file.data() + at + 4, type, 4) == 0)
+            found.emplace_back(file.begin() + std::ptrdiff_t(at + 8), file.begin() + std::ptrdiff_t(at + 8 + length));
+        at += length + 12;
+    }
+    return found;
+}
+
+// The file with the data of its `index`th chunk of `type` changed by `change`, its CRC made right.
+Bytes withChunkChanged(const Bytes& file, const char* type, std::size_t index, const std::function<void(Bytes&)>& change)
+{
+    Bytes out(file.begin(), file.begin() + 8);
+    std::size_t seen = 0;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = (std::size_t(file[at]) << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        const char* name = reinterpret_cast<const char*>(file.data() + at + 4);
+        Bytes data(file.begin() + std::ptrdiff_t(at + 8), file.begin() + std::ptrdiff_t(at + 8 + length));
+        if (std::memcmp(name, type, 4) == 0 && seen++ == index)
+            change(data);
+        const std::string kind(name, 4);
+        const Bytes whole = chunk(kind.c_str(), data);
+        out.insert(out.end(), whole.begin(), whole.end());
+        at += length + 12;
+    }
+    return out;
+}
+
+PngWriteSettings inPieces(std::size_t pieceBytes)
+{
+    PngWriteSettings settings;
+    settings.coder = PngCoder::Pieces;
+    settings.pieceBytes = pieceBytes;
+    return settings;
+}
+
+} // namespace
+
+// Image data is inflated whole, in our pieces two at a time, or by zlib a block at a time, from
+// memory or from offsets of a file; each gives every row, whatever filters the rows take.
+TEST_F(PngRead, EveryWayOfInflatingGivesTheSameRows)
+{
+    // Over 4 MiB of image data, so a bounded decoder streams it, split into chunks as other
+    // writers split theirs.
+    const int width = 1100, height = 1400;
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    const Bytes samples = noise(rowBytes * height, 41);
+    const Bytes foreign =
+        pngOf({ihdr(width, height, 8, 2), test::imageDataChunks(zlibOf(mixedFilterRows(samples, rowBytes, 3)), 65536)});
+    TBitmap picture;
+    readPng(foreign, picture);
+    const Bytes ours = writePngWith(picture, PngPurpose::Editing, inPieces(std::size_t{1} << 20));
+    ASSERT_GT(chunksOf(ours, "IDAT").size(), 3u);
+    for (const Bytes* file : {&foreign, &ours}) {
+        SCOPED_TRACE(file == &foreign ? "chunks of 64 KiB of one zlib stream" : "our pieces");
+        for (const PngHolding holding : {PngHolding::Whole, PngHolding::Bounded}) {
+            PngMemory memory(*file);
+            FileLikeSource onDisk(*file);
+            EXPECT_TRUE(decodedRows(memory, holding) == samples);
+            EXPECT_TRUE(decodedRows(onDisk, holding) == samples);
+        }
+    }
+}
+
+// Our pieces join into one stream every reader takes: zlib inflates it in one go to the same
+// pixels. The pieces chunk comes before the image data, and each piece but the last ends on a
+// byte boundary with an empty stored block.
+TEST_F(PngRead, OurPiecesAreOneStreamForEveryReader)
+{
+    const TBitmap screen = bitmapOf(bd15Bit, 640, 200, 8);
+    const Bytes file = writePngWith(screen, PngPurpose::Editing, inPieces(64 * 1024));
+    const std::vector<std::string> types = chunkTypes(file);
+    ASSERT_GE(types.size(), 3u);
+    EXPECT_EQ(types[1], "vlPI");
+    const Bytes pieces = chunksOf(file, "vlPI")[0];
+    const std::uint32_t rows = (std::uint32_t(pieces[0]) << 24) | (pieces[1] << 16) | (pieces[2] << 8) | pieces[3];
+    EXPECT_EQ(rows, 64u * 1024 / (640 * 3 + 1));
+    EXPECT_EQ(pieces[4], 0);
+    const std::vector<Bytes> data = chunksOf(file, "IDAT");
+    EXPECT_EQ(data.size(), (200 + rows - 1) / rows);
+    for (std::size_t i = 0; i + 1 < data.size(); ++i)
+        EXPECT_TRUE(Bytes(data[i].end() - 4, data[i].end()) == (Bytes{0x00, 0x00, 0xFF, 0xFF})) << "piece " << i;
+
+    const std::optional<PngImage> other = ::readPng(file);
+    ASSERT_TRUE(other.has_value());
+    const TBitmap wide = converted(screen, bd24Bit);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::uint8_t* p = wide.Pixels() + std::size_t(y) * wide.Stride() + std::size_t(x) * 3;
+            ASSERT_EQ(other->argb[std::size_t(y) * 640 + std::size_t(x)],
+                      0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0])
+                << x << ", " << y;
+        }
+}
+
+// A pieces chunk is believed only where the image data chunks are as many as it says: one that
+// does not match them says nothing, and the data reads as the one stream it is. A piece that then
+// does not inflate alone, to its rows and to its end, is damage.
+TEST_F(PngRead, PiecesThatDoNotFitReadAsOneStreamAndDamagedPiecesAreRefused)
+{
+    const TBitmap screen = bitmapOf(bd15Bit, 640, 200, 9);
+    const Bytes file = writePngWith(screen, PngPurpose::Editing, inPieces(64 * 1024));
+    const Bytes expected = rowsOf(converted(screen, bd24Bit));
+    // 34 rows a piece make six chunks; so do 35, which the pieces then do not hold.
+    expectRefusedKeepingImage(withChunkChanged(file, "vlPI", 0, [](Bytes& d) { d[3] = 35; }), "The PNG image is damaged");
+    for (const std::uint8_t rows : {1, 33, 200}) {
+        SCOPED_TRACE(int(rows));
+        const Bytes other = withChunkChanged(file, "vlPI", 0, [&](Bytes& d) { d[3] = rows; });
+        TBitmap back;
+        readPng(other, back);
+        EXPECT_EQ(rowsOf(back), expected);
+        // Read from a file too, as streamed conversions read.
+        FileLikeSource onDisk(other);
+        EXPECT_EQ(decodedRows(onDisk, PngHolding::Bounded).size(), std::size_t(640) * 3 * 200);
+    }
+    const Bytes changedPiece = withChunkChanged(file, "IDAT", 2, [](Bytes& d) { d[d.size() / 2] ^= 0x5A; });
+    expectRefusedKeepingImage(changedPiece, "The PNG image is damaged");
+    const Bytes joinedEnd = withChunkChanged(file, "IDAT", 1, [](Bytes& d) { d.resize(d.size() - 4); });
+    expectRefusedKeepingImage(joinedEnd, "The PNG image is damaged");
+}
+
 // ---- Damaged and hostile files
 
 TEST_F(PngRead, DamagedFilesAreRefusedAndTheImageKept)
@@ -649,7 +759,7 @@ TEST_F(PngRead, LargeClaimWithLittleDataIsRefusedBeforeTakingMuchMemory)
     EXPECT_LE(test::gLargest.load(), file.size() * 1032 * 32);
 }
 
-TEST(PngSupport, BuildWithoutLibspngRefusesClearly)
+TEST(PngSupport, BuildWithoutPngRefusesClearly)
 {
     if (pngSupported())
         GTEST_SKIP() << "this build has PNG support";

@@ -85,6 +85,8 @@ TEST_F(ThumbnailConvertTest, WritesTheImageLayersPictureOfEveryKind)
         EXPECT_EQ(written.Height(), expected.Height());
         EXPECT_EQ(written.BitsPerPixel(), expected.BitsPerPixel());
         EXPECT_TRUE(rowsOf(written) == rowsOf(expected));
+        // Nobody paints on a thumbnail: it keeps the smallest form, where a PNG to edit is colour.
+        EXPECT_TRUE(readFile(at("thumb.png")) == thumbnailPngFile(expected));
         fs::remove(at("thumb.png"));
     }
 }
