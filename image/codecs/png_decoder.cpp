@@ -304,20 +304,28 @@ private:
     std::uint32_t adler_ = 1, stored_ = 0;
 };
 
-// The image data inflated by zlib as it is read, a block at a time.
+// The image data inflated by zlib as it is read, a block at a time. The stream is inflated raw,
+// its header and checksum read here, as the whole and piece inflows read them, so every way of
+// inflating takes and refuses the same streams.
 class StreamInflow final : public PngRowDecoder::Inflow {
 public:
     StreamInflow(PngSource& source, const PngLayout& png) : reader_(source), png_(png)
     {
         stream_.zalloc = zlibZeroedAlloc;
         stream_.zfree = zlibRelease;
-        const int result = inflateInit(&stream_);
+        input_ = allocateZeroed(kReadBlockBytes);
+        std::uint8_t header[2];
+        if (!take(header, sizeof header))
+            pngDamaged("too little image data");
+        checkZlibHeader(header);
+        // Started last, so nothing can fail between here and the end of the constructor, where
+        // only the destructor would end it.
+        const int result = inflateInit2(&stream_, -15);
         if (result == Z_MEM_ERROR)
             throw EOutOfMemory(kMsgOutOfMemory);
         if (result != Z_OK)
             pngDamaged("image data");
         open_ = true;
-        input_ = allocateZeroed(kReadBlockBytes);
     }
 
     ~StreamInflow() override
@@ -346,17 +354,16 @@ public:
         while (!ended_)
             if (inflateInto(&spare, 1) != 0)
                 pngDamaged("too much image data");
-        // What follows the stream is not image data, but its chunks' CRCs are checked all the same,
-        // as a whole read of the file checks them.
+        // What follows the checksum is not image data, but its chunks' CRCs are checked all the
+        // same, as a whole read of the file checks them.
         stream_.avail_in = 0;
-        while (chunk_ < png_.imageData.size()) {
+        while (chunk_ < png_.imageData.size())
             refill();
-            stream_.avail_in = 0;
-        }
     }
 
 private:
-    // Inflates up to `room` bytes into `out`; the bytes made.
+    // Inflates up to `room` bytes into `out`; the bytes made. At the stream's end, the checksum
+    // after it must be that of every byte made.
     std::size_t inflateInto(std::uint8_t* out, std::size_t room)
     {
         stream_.next_out = out;
@@ -368,8 +375,14 @@ private:
             const uInt inBefore = stream_.avail_in;
             const int result = inflate(&stream_, Z_NO_FLUSH);
             const std::size_t made = before - stream_.avail_out;
+            adler_ = adler32Of(adler_, out, made);
             if (result == Z_STREAM_END) {
                 ended_ = true;
+                std::uint8_t stored[4];
+                if (!take(stored, sizeof stored))
+                    pngDamaged("image data checksum missing");
+                if (be32(stored) != adler_)
+                    pngDamaged("image data checksum");
                 return made;
             }
             if (result == Z_MEM_ERROR)
@@ -378,29 +391,29 @@ private:
                 pngDamaged("image data");
             if (made > 0)
                 return made;
-            if (stream_.avail_in == inBefore && inputLeft() == 0 && stream_.avail_in == 0)
+            if (stream_.avail_in == inBefore && stream_.avail_in == 0 && chunk_ >= png_.imageData.size())
                 pngDamaged("too little image data");
         }
     }
 
-    // An image data chunk with no bytes at all still has a CRC to check.
-    void checkEmptyChunk()
+    // The next `size` bytes of the compressed data as they are (the stream's header and
+    // checksum); false when the image data ends first.
+    bool take(std::uint8_t* out, std::size_t size)
     {
-        const PngChunkData& chunk = png_.imageData[chunk_];
-        if (chunk.length == 0 && !reader_.checked())
-            checkChunkCrc("IDAT", {}, chunk.crc);
-    }
-
-    std::uint64_t inputLeft() const
-    {
-        std::uint64_t left = chunk_ < png_.imageData.size() ? png_.imageData[chunk_].length - offsetInChunk_ : 0;
-        for (std::size_t i = chunk_ + 1; i < png_.imageData.size(); ++i)
-            left += png_.imageData[i].length;
-        return left;
+        for (std::size_t i = 0; i < size; ++i) {
+            while (stream_.avail_in == 0) {
+                if (chunk_ >= png_.imageData.size())
+                    return false;
+                refill();
+            }
+            out[i] = *stream_.next_in++;
+            --stream_.avail_in;
+        }
+        return true;
     }
 
     // The next block of compressed bytes, across chunk boundaries, each chunk's CRC checked once
-    // all of it has been read.
+    // all of it has been read; nothing once every chunk has been read.
     void refill()
     {
         while (chunk_ < png_.imageData.size() && offsetInChunk_ == png_.imageData[chunk_].length) {
@@ -431,11 +444,20 @@ private:
         stream_.avail_in = uInt(n);
     }
 
+    // An image data chunk with no bytes at all still has a CRC to check.
+    void checkEmptyChunk()
+    {
+        const PngChunkData& chunk = png_.imageData[chunk_];
+        if (chunk.length == 0 && !reader_.checked())
+            checkChunkCrc("IDAT", {}, chunk.crc);
+    }
+
     ChunkReader reader_;
     const PngLayout& png_;
     z_stream stream_{};
     bool open_ = false;
     bool ended_ = false;
+    std::uint32_t adler_ = 1;
     std::vector<std::uint8_t> input_, output_;
     std::size_t chunk_ = 0;
     std::uint64_t offsetInChunk_ = 0;
@@ -559,7 +581,9 @@ PngRowDecoder::PngRowDecoder(PngSource& source, PngHolding holding)
     rowBytes_ = std::size_t(layout_.rowBytes(layout_.width));
     const std::uint64_t total = imageDataSize(layout_);
     const std::uint64_t wholeLimit = holding == PngHolding::Whole ? kWholeBytes : kBoundedWholeBytes;
-    if (PieceInflow::fits(layout_))
+    if (holding == PngHolding::Streamed && !layout_.interlaced)
+        inflow_ = std::make_unique<StreamInflow>(source, layout_);
+    else if (PieceInflow::fits(layout_))
         inflow_ = std::make_unique<PieceInflow>(source, layout_);
     else if (layout_.interlaced || (total <= wholeLimit && layout_.imageDataBytes <= total + wholeLimit))
         inflow_ = std::make_unique<WholeInflow>(source, layout_, total);

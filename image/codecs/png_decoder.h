@@ -18,6 +18,9 @@ enum class PngHolding {
     Whole,
     // A few pieces or a small image at a time, whatever the file's size.
     Bounded,
+    // The stream inflated a block at a time whatever its size, pieces or not: the least memory,
+    // and the reading every other program does, for checking the other ways against.
+    Streamed,
 };
 
 class PngRowDecoder {

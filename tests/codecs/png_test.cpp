@@ -514,32 +514,8 @@ TEST_F(PngRead, TheFirstSoundTransparencyTableCounts)
 
 namespace {
 
-// A PNG read at offsets, as a file on disk is: nothing of it is in memory.
-class FileLikeSource final : public PngSource {
-public:
-    explicit FileLikeSource(const Bytes& bytes) : bytes_(bytes) {}
-    std::uint64_t size() const override { return bytes_.size(); }
-    void read(std::uint64_t offset, std::uint8_t* out, std::size_t size) override
-    {
-        std::memcpy(out, bytes_.data() + offset, size);
-    }
-
-private:
-    const Bytes& bytes_;
-};
-
-// Every row a decoder gives, one after the other.
-Bytes decodedRows(PngSource& source, PngHolding holding)
-{
-    PngRowDecoder decoder(source, holding);
-    Bytes out;
-    for (std::uint32_t r = 0; r < decoder.layout().height; ++r) {
-        const std::uint8_t* row = decoder.nextRow();
-        out.insert(out.end(), row, row + decoder.rowBytes());
-    }
-    decoder.finish();
-    return out;
-}
+using test::decodedRows;
+using test::FileLikeSource;
 
 // Each row filtered in turn by None, Sub, Up, Average and Paeth, as other writers mix them.
 Bytes mixedFilterRows(const Bytes& samples, std::size_t rowBytes, std::size_t bpp)
@@ -620,7 +596,7 @@ TEST_F(PngRead, EveryWayOfInflatingGivesTheSameRows)
     ASSERT_GT(chunksOf(ours, "IDAT").size(), 3u);
     for (const Bytes* file : {&foreign, &ours}) {
         SCOPED_TRACE(file == &foreign ? "chunks of 64 KiB of one zlib stream" : "our pieces");
-        for (const PngHolding holding : {PngHolding::Whole, PngHolding::Bounded}) {
+        for (const PngHolding holding : {PngHolding::Whole, PngHolding::Bounded, PngHolding::Streamed}) {
             PngMemory memory(*file);
             FileLikeSource onDisk(*file);
             EXPECT_TRUE(decodedRows(memory, holding) == samples);

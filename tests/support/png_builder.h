@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <cstring>
 #include <vector>
+
+#include "image/codecs/png_chunks.h"
+#include "image/codecs/png_decoder.h"
 
 namespace test {
 
@@ -99,6 +103,33 @@ inline PngBytes imageDataChunks(const PngBytes& stream, std::size_t size)
         const PngBytes c = chunk("IDAT", part);
         out.insert(out.end(), c.begin(), c.end());
     }
+    return out;
+}
+
+// A PNG read at offsets, as a file on disk is: nothing of it is in memory.
+class FileLikeSource final : public vorlane::PngSource {
+public:
+    explicit FileLikeSource(const PngBytes& bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    void read(std::uint64_t offset, std::uint8_t* out, std::size_t size) override
+    {
+        std::memcpy(out, bytes_.data() + offset, size);
+    }
+
+private:
+    const PngBytes& bytes_;
+};
+
+// Every row a decoder gives, one after the other.
+inline PngBytes decodedRows(vorlane::PngSource& source, vorlane::PngHolding holding)
+{
+    vorlane::PngRowDecoder decoder(source, holding);
+    PngBytes out;
+    for (std::uint32_t r = 0; r < decoder.layout().height; ++r) {
+        const std::uint8_t* row = decoder.nextRow();
+        out.insert(out.end(), row, row + decoder.rowBytes());
+    }
+    decoder.finish();
     return out;
 }
 
