@@ -340,7 +340,7 @@ TEST(DeflateEngine, InflateWholeTakesOnlyAStreamOfExactlyItsSize)
 
 TEST(DeflateEngine, ChecksumsCarryOnAndJoin)
 {
-    const Bytes a = noise(70001, 5), b = noise(12345, 6);
+    const Bytes a = noise(70001, 5), b = noise(200003, 6);  // runs past the modulus of 65521
     Bytes both = a;
     both.insert(both.end(), b.begin(), b.end());
     const std::uint32_t whole = std::uint32_t(adler32(1, both.data(), uInt(both.size())));
