@@ -25,11 +25,17 @@ inline void put32(PngBytes& out, std::uint32_t v)
 
 inline PngBytes chunk(const char* type, const PngBytes& data)
 {
-    PngBytes out;
-    put32(out, std::uint32_t(data.size()));
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(out, std::uint32_t(crc32(0, out.data() + 4, uInt(data.size() + 4))));
+    // Sized first, then filled, which g++ 12 follows without false warnings of overflow.
+    PngBytes out(data.size() + 12);
+    const auto at = [&out](std::size_t offset, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            out[offset + std::size_t(k)] = std::uint8_t(v >> (24 - 8 * k));
+    };
+    at(0, std::uint32_t(data.size()));
+    std::memcpy(out.data() + 4, type, 4);
+    if (!data.empty())
+        std::memcpy(out.data() + 8, data.data(), data.size());
+    at(8 + data.size(), std::uint32_t(crc32(0, out.data() + 4, uInt(data.size() + 4))));
     return out;
 }
 
