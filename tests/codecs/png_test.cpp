@@ -658,7 +658,7 @@ TEST_F(PngRead, PiecesThatDoNotFitReadAsOneStreamAndDamagedPiecesAreRefused)
     }
     const Bytes changedPiece = withChunkChanged(file, "IDAT", 2, [](Bytes& d) { d[d.size() / 2] ^= 0x5A; });
     expectRefusedKeepingImage(changedPiece, "The PNG image is damaged");
-    const Bytes joinedEnd = withChunkChanged(file, "IDAT", 1, [](Bytes& d) { d.resize(d.size() - 4); });
+    const Bytes joinedEnd = withChunkChanged(file, "IDAT", 1, [](Bytes& d) { d.erase(d.end() - 4, d.end()); });
     expectRefusedKeepingImage(joinedEnd, "The PNG image is damaged");
 }
 
