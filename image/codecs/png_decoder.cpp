@@ -32,7 +32,7 @@ constexpr std::uint64_t kMaxInflation = 1032;
 constexpr std::size_t kReadBlockBytes = std::size_t{256} << 10;
 // Pieces inflated ahead of the one being taken: one for each core of the machines the program is
 // made for.
-constexpr std::size_t kPiecesAhead = 2;
+constexpr std::size_t kPiecesAhead = 3;
 // An empty final block: what a piece that is not the last is given to end on when inflated alone.
 constexpr std::uint8_t kFinalEmptyBlock[2] = {0x03, 0x00};
 

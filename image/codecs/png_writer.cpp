@@ -31,7 +31,7 @@ constexpr std::uint64_t kWholeLimit = std::uint64_t{16} << 20;
 constexpr std::size_t kSplitFilterRows = 64;
 // Pieces compressed at once, beside the one being filled: one for each core of the machines the
 // program is made for.
-constexpr std::size_t kPiecesInFlight = 2;
+constexpr std::size_t kPiecesInFlight = 3;
 
 [[noreturn]] void cannotMake(const std::string& reason)
 {

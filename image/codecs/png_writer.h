@@ -63,7 +63,7 @@ struct PngWriteSettings {
     std::vector<PngFilters> alphaTrials{PngFilters::SteadyEntropyAllFive, PngFilters::None};
     // Pieces: the filter of every row, and the filtered bytes a piece holds at most.
     PngFilters pieceFilters = PngFilters::Up;
-    std::size_t pieceBytes = std::size_t{1} << 20;
+    std::size_t pieceBytes = std::size_t{512} << 10;
     // The coder; by default pieces for pictures of 15- or 16-bit colours (the game's screens) and
     // for pictures whose image data is too large to hold whole, else whole.
     std::optional<PngCoder> coder;
