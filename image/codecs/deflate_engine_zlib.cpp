@@ -42,8 +42,9 @@ WholeDeflater::WholeDeflater(int level) : state_(std::make_unique<State>())
     z_stream& z = state_->stream;
     z.zalloc = zlibZeroedAlloc;
     z.zfree = zlibRelease;
-    // Raw deflate: the PNG writer puts the zlib header and checksum around the stream itself.
-    const int result = deflateInit2(&z, std::clamp(level, 1, 9), Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    // Raw deflate: the PNG writer puts the zlib header and checksum around the stream itself. PNG
+    // image data is filtered rows, for which zlib has a strategy of its own.
+    const int result = deflateInit2(&z, std::clamp(level, 1, 9), Z_DEFLATED, -15, 8, Z_FILTERED);
     if (result == Z_MEM_ERROR)
         throw EOutOfMemory(kMsgOutOfMemory);
     if (result != Z_OK)

@@ -937,7 +937,11 @@ private:
 
 PngWriteSettings defaultPngWriteSettings()
 {
-    return PngWriteSettings{};
+    PngWriteSettings chosen;
+    // zlib (the build without libdeflate) needs its highest level to be as small as the peers.
+    if (deflateEngineMaxLevel() < 12)
+        chosen.level = chosen.alphaLevel = deflateEngineMaxLevel();
+    return chosen;
 }
 
 namespace {
