@@ -22,6 +22,7 @@
 #include "image/codecs/png_chunks.h"
 #include "image/codecs/png_decoder.h"
 #include "image/codecs/png_writer.h"
+#include "tests/support/png_builder.h"
 
 namespace {
 
@@ -43,21 +44,6 @@ Bytes withFixedCrcs(const std::uint8_t* data, std::size_t size)
     }
     return out;
 }
-
-// A file read at offsets, nothing of it in memory.
-class OnDisk final : public vorlane::PngSource {
-public:
-    OnDisk(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint64_t size() const override { return size_; }
-    void read(std::uint64_t offset, std::uint8_t* out, std::size_t size) override
-    {
-        std::memcpy(out, data_ + offset, size);
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-};
 
 // Every row, or nothing when the file is refused, with the reason.
 std::optional<Bytes> rowsOf(vorlane::PngSource& source, vorlane::PngHolding holding, std::string* refusal = nullptr)
@@ -126,7 +112,7 @@ std::uint32_t readAndCheck(const std::uint8_t* data, std::size_t size)
     } catch (const vorlane::Exception&) {
     }
     vorlane::PngMemory memory({data, size});
-    OnDisk onDisk(data, size);
+    test::FileLikeSource onDisk({data, size});
     std::string streamRefusal;
     const std::optional<Bytes> whole = rowsOf(memory, vorlane::PngHolding::Whole);
     const std::optional<Bytes> streamed = rowsOf(onDisk, vorlane::PngHolding::Streamed, &streamRefusal);

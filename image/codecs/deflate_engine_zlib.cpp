@@ -123,31 +123,32 @@ std::optional<std::size_t> inflateWhole(const std::uint8_t* in, std::size_t size
     return used;
 }
 
-std::uint32_t adler32Of(std::uint32_t adler, const std::uint8_t* data, std::size_t size)
+namespace {
+
+// A zlib checksum carried on over `size` bytes, handed over in steps zlib's counter takes. zlib
+// takes a null buffer to ask for the starting value, so nothing to add leaves `value` as it is.
+template <typename Checksum>
+std::uint32_t inSteps(Checksum checksum, std::uint32_t value, const std::uint8_t* data, std::size_t size)
 {
-    // Both libraries take a null buffer to ask for the starting value.
-    if (size == 0)
-        return adler;
-    uLong a = adler;
+    uLong v = value;
     for (std::size_t done = 0; done < size;) {
         const uInt n = step(size - done);
-        a = adler32(a, data + done, n);
+        v = checksum(v, data + done, n);
         done += n;
     }
-    return std::uint32_t(a);
+    return std::uint32_t(v);
+}
+
+} // namespace
+
+std::uint32_t adler32Of(std::uint32_t adler, const std::uint8_t* data, std::size_t size)
+{
+    return inSteps(adler32, adler, data, size);
 }
 
 std::uint32_t crc32Of(std::uint32_t crc, const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return crc;
-    uLong c = crc;
-    for (std::size_t done = 0; done < size;) {
-        const uInt n = step(size - done);
-        c = crc32(c, data + done, n);
-        done += n;
-    }
-    return std::uint32_t(c);
+    return inSteps(crc32, crc, data, size);
 }
 
 } // namespace vorlane

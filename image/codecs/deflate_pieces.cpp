@@ -56,13 +56,7 @@ public:
     {
         buffer_ |= std::uint64_t(bits) << used_;
         used_ += count;
-        if (used_ >= 32) {
-            for (int i = 0; i < 4; ++i)
-                out_[i] = std::uint8_t(buffer_ >> (8 * i));
-            out_ += 4;
-            buffer_ >>= 32;
-            used_ -= 32;
-        }
+        emptyFullWord(buffer_, used_, out_);
     }
 
     // The bits still held, the last byte filled with zero bits.
@@ -100,13 +94,7 @@ public:
             used += int(a >> 16);
             buffer |= std::uint64_t(b & 0xFFFF) << used;
             used += int(b >> 16);
-            if (used >= 32) {
-                for (int k = 0; k < 4; ++k)
-                    out[k] = std::uint8_t(buffer >> (8 * k));
-                out += 4;
-                buffer >>= 32;
-                used -= 32;
-            }
+            emptyFullWord(buffer, used, out);
         }
         buffer_ = buffer;
         used_ = used;
@@ -116,6 +104,18 @@ public:
     }
 
 private:
+    // Writes out the low 32 bits once that many are held.
+    static void emptyFullWord(std::uint64_t& buffer, int& used, std::uint8_t*& out)
+    {
+        if (used < 32)
+            return;
+        for (int k = 0; k < 4; ++k)
+            out[k] = std::uint8_t(buffer >> (8 * k));
+        out += 4;
+        buffer >>= 32;
+        used -= 32;
+    }
+
     std::uint8_t* out_;
     std::uint64_t buffer_ = 0;
     int used_ = 0;

@@ -198,6 +198,14 @@ PngLayout readPngChunks(PngSource& source, ImageDataCrc imageCrc)
     std::vector<std::uint8_t> transparency;
     bool hasTransparency = false;
     std::uint64_t at = sizeof kSignature;
+    const auto addImageData = [&](std::uint64_t dataAt, std::uint32_t length, std::uint32_t crc) {
+        if (dataEnded)
+            pngDamaged("image data chunks apart");
+        if (layout.colourType == kPngPalette && !seenPalette)
+            pngDamaged("palette image without palette");
+        layout.imageData.push_back({dataAt, length, crc});
+        layout.imageDataBytes += length;
+    };
     for (;;) {
         if (size - at < 8)
             pngDamaged("the file ends before its end chunk");
@@ -231,12 +239,7 @@ PngLayout readPngChunks(PngSource& source, ImageDataCrc imageCrc)
             continue;
         const std::uint32_t storedCrc = be32(bytes.at(dataAt + length, 4));
         if (imageData && imageCrc == ImageDataCrc::Later && seenHeader) {
-            if (dataEnded)
-                pngDamaged("image data chunks apart");
-            if (layout.colourType == kPngPalette && !seenPalette)
-                pngDamaged("palette image without palette");
-            layout.imageData.push_back({dataAt, length, storedCrc});
-            layout.imageDataBytes += length;
+            addImageData(dataAt, length, storedCrc);
             continue;
         }
         // Chunks of a length they cannot have are refused or dropped as they would be once read.
@@ -261,12 +264,7 @@ PngLayout readPngChunks(PngSource& source, ImageDataCrc imageCrc)
         if (!layout.imageData.empty() && !imageData)
             dataEnded = true;
         if (imageData) {
-            if (dataEnded)
-                pngDamaged("image data chunks apart");
-            if (layout.colourType == kPngPalette && !seenPalette)
-                pngDamaged("palette image without palette");
-            layout.imageData.push_back({dataAt, length, storedCrc});
-            layout.imageDataBytes += length;
+            addImageData(dataAt, length, storedCrc);
         } else if (isType(type, "IHDR")) {
             pngDamaged("second header chunk");
         } else if (isType(type, "PLTE")) {

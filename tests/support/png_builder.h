@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <cstring>
 #include <vector>
 
@@ -115,7 +116,7 @@ inline PngBytes imageDataChunks(const PngBytes& stream, std::size_t size)
 // A PNG read at offsets, as a file on disk is: nothing of it is in memory.
 class FileLikeSource final : public vorlane::PngSource {
 public:
-    explicit FileLikeSource(const PngBytes& bytes) : bytes_(bytes) {}
+    explicit FileLikeSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::uint64_t size() const override { return bytes_.size(); }
     void read(std::uint64_t offset, std::uint8_t* out, std::size_t size) override
     {
@@ -123,7 +124,7 @@ public:
     }
 
 private:
-    const PngBytes& bytes_;
+    std::span<const std::uint8_t> bytes_;
 };
 
 // Every row a decoder gives, one after the other.
