@@ -70,26 +70,36 @@ for job in "OUT/$name.bmp OUT/back.raw" "OUT/font.bmp OUT/back.pc" "OUT/strip.bm
   done
 done
 # Every file of the PNG conformance suite read by each build (into a BMP) and written again as a
-# PNG to edit: the same pixels, the same refusals.
+# PNG to edit, in one batch a build (a wine start costs a second): the same files refused, the same
+# pixels.
 suite="${VORLANE_SHARED_DIR:-$top/../shared}/pngsuite/png"
 suite_files=0
 if [ -d "$suite" ]; then
-  mkdir -p "$work/suite-in"
-  cp "$suite"/*.png "$work/suite-in/"
-  for png in "$work/suite-in"/*.png; do
-    base="$(basename "$png" .png)"
-    for side in linux windows; do
-      exe="$linux"; [ "$side" = windows ] && exe="$windows"
-      mkdir -p "$work/$side"
+  for side in linux windows; do
+    for to in bmp png; do
       if [ "$side" = windows ]; then
-        WINEDEBUG=-all wine "$exe" "$png" "$work/$side/suite-$base.bmp" >/dev/null 2>&1 || echo refused >"$work/$side/suite-$base.refused"
-        WINEDEBUG=-all wine "$exe" "$png" "$work/$side/suite-$base.png" >/dev/null 2>&1 || true
+        WINEDEBUG=-all wine "$windows" --to "$to" -o "$work/suite-$side-$to" "$suite"/*.png >/dev/null 2>&1 || true
       else
-        "$exe" "$png" "$work/$side/suite-$base.bmp" >/dev/null 2>&1 || echo refused >"$work/$side/suite-$base.refused"
-        "$exe" "$png" "$work/$side/suite-$base.png" >/dev/null 2>&1 || true
+        "$linux" --to "$to" -o "$work/suite-$side-$to" "$suite"/*.png >/dev/null 2>&1 || true
       fi
     done
+  done
+  for to in bmp png; do
+    [ "$(ls "$work/suite-linux-$to")" = "$(ls "$work/suite-windows-$to")" ] ||
+      { echo "the two builds refuse different files of the PNG suite (to $to)" >&2; exit 1; }
+  done
+  for file in "$work/suite-linux-bmp"/*; do
+    cmp -s "$file" "$work/suite-windows-bmp/$(basename "$file")" ||
+      { echo "the builds read $(basename "$file" .bmp).png differently" >&2; exit 1; }
     suite_files=$((suite_files + 1))
+  done
+  mkdir -p "$work/suite-pixels"
+  for file in "$work/suite-linux-png"/*; do
+    "$linux" "$file" "$work/suite-pixels/linux.bmp" >/dev/null
+    "$linux" "$work/suite-windows-png/$(basename "$file")" "$work/suite-pixels/windows.bmp" >/dev/null
+    cmp -s "$work/suite-pixels/linux.bmp" "$work/suite-pixels/windows.bmp" ||
+      { echo "the builds write $(basename "$file") with different pixels" >&2; exit 1; }
+    rm -f "$work/suite-pixels"/*.bmp
   done
 fi
 # Each build reads the other's PNGs: into the game kinds, and (Linux) into BMPs to compare pixels.
@@ -136,4 +146,4 @@ done
 [ "$count" -eq "$(ls "$work/windows" | wc -l)" ] || { echo "the two builds wrote different files" >&2; exit 1; }
 echo "Linux and Windows builds wrote the same $count files ($pngs PNG, $same_png of them byte for byte, the"
 echo "others with the same pixels; every other kind byte for byte), read each other's PNGs to the same"
-echo "pixels, and read and wrote again the $suite_files files of the PNG conformance suite alike."
+echo "pixels, and read and wrote again the $suite_files files of the PNG conformance suite they take alike."
