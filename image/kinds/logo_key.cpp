@@ -89,9 +89,9 @@ void alphaFromKey(const TBitmap& source, LogoKey key, TBitmap& shown)
     const int height = source.Height();
     std::vector<std::uint8_t> pixels = allocateZeroed(std::uint64_t(width) * 4 * std::uint64_t(height));
     // A 24-bit logo, as every logo file opens, is read straight from its rows.
-    if (source->BitsPerPixel() == 24 && !source->Format().hasMasks && !source->IsDevice()) {
+    if (source.BitsPerPixel() == 24 && !source.Format().hasMasks && !source.IsDevice()) {
         for (int r = 0; r < height; ++r) {
-            const std::uint8_t* in = source->Pixels() + std::size_t(r) * source->Stride();
+            const std::uint8_t* in = source.Pixels() + std::size_t(r) * source.Stride();
             std::uint8_t* out = pixels.data() + std::size_t(r) * std::size_t(width) * 4;
             for (int x = 0; x < width; ++x, in += 3, out += 4) {
                 out[0] = in[0];
