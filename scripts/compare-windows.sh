@@ -78,7 +78,13 @@ if [ -d "$suite" ]; then
   for side in linux windows; do
     for to in bmp png; do
       if [ "$side" = windows ]; then
-        WINEDEBUG=-all wine "$windows" --to "$to" -o "$work/suite-$side-$to" "$suite"/*.png >/dev/null 2>&1 || true
+        # A wine start can fail on a busy machine before the program runs (its server gone); such a
+        # run leaves no folder, and is run again.
+        for attempt in 1 2 3; do
+          WINEDEBUG=-all wine "$windows" --to "$to" -o "$work/suite-$side-$to" "$suite"/*.png >/dev/null 2>&1 || true
+          [ -d "$work/suite-$side-$to" ] && break
+          wineserver -w 2>/dev/null || true
+        done
       else
         "$linux" --to "$to" -o "$work/suite-$side-$to" "$suite"/*.png >/dev/null 2>&1 || true
       fi
