@@ -1,6 +1,6 @@
-// PNG writing and reading on the game's own kinds of picture: each writer setting tried (zlib
-// level, strategy, row filters) with the file's size as a counter, and reading back what
-// writePng makes, beside a memcpy of the pixels. The pictures are bench/convert/pictures.py's,
+// PNG writing and reading on the game's own kinds of picture: each writer setting tried (the
+// coder, the deflate engine's level, row filters) with the file's size as a counter, and reading
+// back what writePng makes, beside a memcpy of the pixels. The pictures are bench/convert/pictures.py's,
 // made into VORLANE_PICTURES (default: a fresh folder under /tmp, made with python3).
 #include <benchmark/benchmark.h>
 
@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "image/core/bitmap.h"
+#include "image/codecs/deflate_engine.h"
 #include "image/codecs/png.h"
 #include "image/codecs/png_writer.h"
 #include "image/files/load_save.h"
@@ -84,21 +83,13 @@ const char* filtersName(PngFilters f)
 {
     switch (f) {
     case PngFilters::None: return "none";
+    case PngFilters::Sub: return "sub";
+    case PngFilters::Up: return "up";
     case PngFilters::Paeth: return "paeth";
     case PngFilters::LeastSumAllFive: return "leastsum5";
     case PngFilters::LeastEntropyAllFive: return "entropy5";
     case PngFilters::LeastEntropyCheapThree: return "entropy3";
-    case PngFilters::LeastSumCheapThree: return "leastsum3";
-    }
-    return "?";
-}
-
-const char* strategyName(int s)
-{
-    switch (s) {
-    case Z_DEFAULT_STRATEGY: return "default";
-    case Z_FILTERED: return "filtered";
-    case Z_RLE: return "rle";
+    case PngFilters::SteadyEntropyAllFive: return "steady5";
     }
     return "?";
 }
@@ -108,7 +99,7 @@ void BM_Write(benchmark::State& state, Picture p, PngWriteSettings settings)
     const TBitmap& b = pictureOf(p);
     std::size_t size = 0;
     for (auto _ : state) {
-        const std::vector<std::uint8_t> file = writePngWith(b, settings);
+        const std::vector<std::uint8_t> file = writePngWith(b, PngPurpose::Editing, settings);
         size = file.size();
         benchmark::DoNotOptimize(file.data());
     }
@@ -138,29 +129,41 @@ void BM_MemcpyFresh(benchmark::State& state, Picture p)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pixelBytes(b)));
 }
 
-// Each filter choice at levels 1, 3, 6 and 9 with zlib's default strategy, at 6 and 9 with its
-// strategy for filtered data, and with run-length matching alone (where the level does not matter).
+constexpr PngFilters kAllFilters[] = {PngFilters::None,
+                                     PngFilters::Sub,
+                                     PngFilters::Up,
+                                     PngFilters::Paeth,
+                                     PngFilters::LeastSumAllFive,
+                                     PngFilters::LeastEntropyAllFive,
+                                     PngFilters::LeastEntropyCheapThree,
+                                     PngFilters::SteadyEntropyAllFive};
+
+// The chosen settings; each filter choice alone, deflated whole by the engine at levels 1 to 9 (and
+// 12 where the engine has it); and each filter choice in pieces of our own blocks.
 const bool registered = [] {
-    struct Deflate {
-        int level;
-        int strategy;
-    };
-    const Deflate deflates[] = {{1, Z_DEFAULT_STRATEGY}, {3, Z_DEFAULT_STRATEGY}, {6, Z_DEFAULT_STRATEGY},
-                                {9, Z_DEFAULT_STRATEGY}, {6, Z_FILTERED},         {9, Z_FILTERED},
-                                {6, Z_RLE}};
     for (const Picture& p : kPictures) {
         const std::string kind = p.name;
         benchmark::RegisterBenchmark(("BM_MemcpyFresh/" + kind).c_str(), BM_MemcpyFresh, p);
         benchmark::RegisterBenchmark(("BM_Read/" + kind).c_str(), BM_Read, p);
         benchmark::RegisterBenchmark(("BM_Write/" + kind + "/chosen").c_str(), BM_Write, p, defaultPngWriteSettings());
-        for (const PngFilters f : {PngFilters::None, PngFilters::Paeth, PngFilters::LeastSumAllFive,
-                                   PngFilters::LeastSumCheapThree, PngFilters::LeastEntropyAllFive,
-                                   PngFilters::LeastEntropyCheapThree})
-            for (const Deflate d : deflates)
-                benchmark::RegisterBenchmark(("BM_Write/" + kind + "/" + filtersName(f) + "/level" +
-                                              std::to_string(d.level) + "/" + strategyName(d.strategy))
-                                                 .c_str(),
-                                             BM_Write, p, PngWriteSettings{d.level, d.strategy, f, d.level});
+        for (const PngFilters f : kAllFilters) {
+            for (const int level : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12}) {
+                if (level > deflateEngineMaxLevel())
+                    continue;
+                PngWriteSettings whole;
+                whole.coder = PngCoder::Whole;
+                whole.level = whole.alphaLevel = level;
+                whole.trials = whole.alphaTrials = {f};
+                benchmark::RegisterBenchmark(
+                    ("BM_Write/" + kind + "/whole/" + filtersName(f) + "/level" + std::to_string(level)).c_str(),
+                    BM_Write, p, whole);
+            }
+            PngWriteSettings pieces;
+            pieces.coder = PngCoder::Pieces;
+            pieces.pieceFilters = f;
+            benchmark::RegisterBenchmark(("BM_Write/" + kind + "/pieces/" + filtersName(f)).c_str(), BM_Write, p,
+                                         pieces);
+        }
     }
     return true;
 }();

@@ -51,7 +51,7 @@ file(READ "${root}/share/doc/vorlane/copyright" copyright)
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../LICENSE" licence_lines)
 list(REMOVE_AT licence_lines 0)  # the title
 foreach(line "Copyright: 2026 the Vorlane authors" "License: Expat\n Copyright (c) 2026 the Vorlane authors\n"
-             ${licence_lines} "zlib" "libspng" "Qt 6" "Lesser General Public License")
+             ${licence_lines} "zlib" "libdeflate" "Qt 6" "Lesser General Public License")
   string(FIND "${copyright}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "copyright: does not hold \"${line}\"")

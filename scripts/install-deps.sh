@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libspng-dev libstb-dev
+  libdeflate-dev libstb-dev
   desktop-file-utils shared-mime-info libglib2.0-bin
 )
 if [ $# -gt 0 ]; then

@@ -2,7 +2,9 @@
 """Writes game files that look like the real ones, for the PNG benchmarks: noise tells nothing of
 how a PNG writer does, since no program compresses it. Deterministic; plain Python, no packages.
 
-    pictures.py FOLDER     writes logo.raw, sky.raw, font.pc and screen.str (one screen) there
+    pictures.py FOLDER          writes logo.raw, sky.raw, font.pc and screen.str (one screen) there
+    pictures.py FOLDER --pack   also pack.str: 100 screens, each the screen moved sideways by a
+                                different amount (wrapping), so no two are alike byte for byte
 
 - logo.raw: 512 x 256, 24-bit: a title in large letters, filled with a worn gold gradient, with a
   dark rim and a soft glow, and an emblem of stone, on black (the key: black pixels only where
@@ -250,12 +252,30 @@ def screen():
     return bytes(words)
 
 
+def pack(one_screen, screens=100):
+    """The screen repeated, each copy moved sideways by another number of pixels."""
+    row_bytes = 640 * 2
+    out = bytearray()
+    for k in range(screens):
+        shift = (k * 37) % 640 * 2
+        for y in range(480):
+            row = one_screen[y * row_bytes:(y + 1) * row_bytes]
+            out += row[shift:] + row[:shift]
+    return bytes(out)
+
+
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    args = [a for a in sys.argv[1:] if a != "--pack"]
+    folder = args[0] if args else "."
     os.makedirs(folder, exist_ok=True)
+    made = {}
     for name, make in (("logo.raw", logo), ("sky.raw", sky), ("font.pc", font), ("screen.str", screen)):
+        made[name] = make()
         with open(os.path.join(folder, name), "wb") as f:
-            f.write(make())
+            f.write(made[name])
+    if "--pack" in sys.argv[1:]:
+        with open(os.path.join(folder, "pack.str"), "wb") as f:
+            f.write(pack(made["screen.str"]))
 
 
 if __name__ == "__main__":

@@ -24,17 +24,6 @@ constexpr std::size_t kScratchBytes = 32 * 1024;
 constexpr std::uint64_t kMaxCountedOutput = std::uint64_t{16} << 20;
 
 
-// zlib's work areas come from the heap zero-filled, so no state it reads is ever uninitialised.
-voidpf zlibAlloc(voidpf, uInt items, uInt size)
-{
-    return std::calloc(items, size);
-}
-
-void zlibFree(voidpf, voidpf address)
-{
-    std::free(address);
-}
-
 uInt chunk(std::size_t bytes)
 {
     return static_cast<uInt>(std::min(bytes, kMaxChunk));
@@ -45,8 +34,8 @@ class InflateStream {
 public:
     InflateStream()
     {
-        stream_.zalloc = zlibAlloc;
-        stream_.zfree = zlibFree;
+        stream_.zalloc = zlibZeroedAlloc;
+        stream_.zfree = zlibRelease;
         int result = inflateInit2(&stream_, 15);
         if (result == Z_MEM_ERROR)
             throw EOutOfMemory(kMsgOutOfMemory);
@@ -77,10 +66,20 @@ private:
 
 } // namespace
 
+voidpf zlibZeroedAlloc(voidpf, uInt items, uInt size)
+{
+    return std::calloc(items, size);
+}
+
+void zlibRelease(voidpf, voidpf address)
+{
+    std::free(address);
+}
+
 DeflateStream::DeflateStream(int level, int strategy)
 {
-    stream_.zalloc = zlibAlloc;
-    stream_.zfree = zlibFree;
+    stream_.zalloc = zlibZeroedAlloc;
+    stream_.zfree = zlibRelease;
     int result = deflateInit2(&stream_, level, Z_DEFLATED, 15, 8, strategy);
     if (result == Z_MEM_ERROR)
         throw EOutOfMemory(kMsgOutOfMemory);

@@ -8,6 +8,11 @@
 
 namespace vorlane {
 
+// zlib's allocation functions for every stream the program opens: its work areas come from the
+// heap zero-filled, so no state it reads is ever uninitialised.
+voidpf zlibZeroedAlloc(voidpf opaque, uInt items, uInt size);
+void zlibRelease(voidpf opaque, voidpf address);
+
 // One zlib stream being compressed (window bits 15, memory level 8), ended on every path; the
 // normal path ends it itself to see the result. Fails with EOutOfMemory or ECompressionError
 // "Error" when zlib cannot start it.

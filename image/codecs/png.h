@@ -1,5 +1,5 @@
-// Reading and writing PNG files in memory: reading through libspng or, on Windows, the system's
-// codec; writing through our own writer over zlib.
+// Reading and writing PNG files in memory, through our own reader (png_decoder.h) and writer
+// (png_writer.h), the same in every build.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +14,15 @@ namespace vorlane {
 // The result is 24-bit, or 32-bit with the fourth byte as alpha when the file has transparency.
 void readPng(std::span<const std::uint8_t> bytes, TBitmap& bitmap);
 
-// The PNG file of the image (an empty vector for an image without pixels), in the smallest
-// lossless form (png_writer.h): read back, it gives the same pixels, 32-bit with alpha where the
-// fourth byte of a 32-bit image is alpha, else 24-bit. The same bytes in every build.
+// The PNG file of the image for editing (an empty vector for an image without pixels): 8-bit
+// truecolour (png_writer.h). Read back, it gives the same pixels, 32-bit with alpha where the
+// fourth byte of a 32-bit image is alpha, else 24-bit.
 std::vector<std::uint8_t> writePng(const TBitmap& bitmap);
 
-// True when this build has PNG support (libspng found at configure time, or the Windows Imaging
-// Component).
+// The same for a thumbnail, in the smallest lossless form (grey, a palette, colour).
+std::vector<std::uint8_t> writeThumbnailPng(const TBitmap& bitmap);
+
+// True when this build has PNG support (VORLANE_WITH_PNG, on unless turned off).
 bool pngSupported();
 
 } // namespace vorlane

@@ -2,14 +2,14 @@
 // nothing is allocated from a field but the list of image data chunks, one entry per chunk read.
 #include "image/codecs/png_chunks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
-
-#include <zlib.h>
 
 #include "image/system/errors.h"
 #include "image/system/memory.h"
 #include "image/core/bitmap.h"
+#include "image/codecs/deflate_engine.h"
 
 namespace vorlane {
 
@@ -17,11 +17,8 @@ namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
-
-[[noreturn]] void damaged(const char* reason)
-{
-    throw EInvalidGraphic(std::string("The PNG image is damaged (") + reason + ").");
-}
+// Chunks read for a CRC alone are read this much at a time.
+constexpr std::size_t kCrcBlockBytes = std::size_t{64} << 10;
 
 std::uint32_t be32(const std::uint8_t* p)
 {
@@ -53,17 +50,17 @@ bool validBitDepth(std::uint8_t colourType, std::uint8_t depth)
 void readHeader(const std::uint8_t* data, std::uint32_t length, PngLayout& layout)
 {
     if (length != 13)
-        damaged("header length");
+        pngDamaged("header length");
     layout.width = be32(data);
     layout.height = be32(data + 4);
     layout.bitDepth = data[8];
     layout.colourType = data[9];
     if (layout.width == 0 || layout.height == 0 || layout.width > kMaxChunkLength || layout.height > kMaxChunkLength)
-        damaged("image size");
+        pngDamaged("image size");
     if (!validBitDepth(layout.colourType, layout.bitDepth))
-        damaged("colour type or bit depth");
+        pngDamaged("colour type or bit depth");
     if (data[10] != 0 || data[11] != 0 || data[12] > 1)
-        damaged("compression, filter or interlace method");
+        pngDamaged("compression, filter or interlace method");
     layout.interlaced = data[12] == 1;
     if (layout.width > std::uint32_t(kMaxBitmapSide) || layout.height > std::uint32_t(kMaxBitmapSide))
         throw EInvalidGraphic("The image is too large: the PNG file is wider or taller than " +
@@ -71,15 +68,22 @@ void readHeader(const std::uint8_t* data, std::uint32_t length, PngLayout& layou
     TBitmap::CheckLimits(layout.width, layout.height, 24);
 }
 
-void readPalette(const std::uint8_t* data, std::uint32_t length, PngLayout& layout)
+// Whether the image reads a palette of `length` bytes: a grey image has no use for one, so a
+// palette there is skipped rather than refused; in any other image it must fit.
+bool paletteFits(const PngLayout& layout, std::uint32_t length)
 {
-    // A grey image has no use for a palette, so one there is skipped rather than refused.
     if (layout.colourType == kPngGrey || layout.colourType == kPngGreyAlpha)
-        return;
+        return false;
     const std::uint32_t entries = length / 3;
     if (length % 3 != 0 || entries == 0 || entries > 256 ||
         (layout.colourType == kPngPalette && entries > (1u << layout.bitDepth)))
-        damaged("palette length");
+        pngDamaged("palette length");
+    return true;
+}
+
+void readPalette(const std::uint8_t* data, std::uint32_t length, PngLayout& layout)
+{
+    const std::uint32_t entries = length / 3;
     layout.palette.resize(entries);
     for (std::uint32_t i = 0; i < entries; ++i)
         layout.palette[i] = {data[3 * i], data[3 * i + 1], data[3 * i + 2], 255};
@@ -127,111 +131,174 @@ void readTransparency(const std::uint8_t* data, std::uint32_t length, PngLayout&
     }
 }
 
+
+// Reads chunks from a source: from memory in place, from a file into a buffer of its own.
+class ChunkBytes {
+public:
+    explicit ChunkBytes(PngSource& source) : source_(source), memory_(source.memory()) {}
+
+    // `size` bytes at `offset`, which lie within the file.
+    const std::uint8_t* at(std::uint64_t offset, std::size_t size)
+    {
+        if (memory_)
+            return memory_ + offset;
+        withMemory([&] { buffer_.resize(size); });
+        source_.read(offset, buffer_.data(), size);
+        return buffer_.data();
+    }
+
+    // The CRC of the chunk whose type starts at `typeOffset`, over its type and `length` bytes of data.
+    std::uint32_t crcOf(std::uint64_t typeOffset, std::uint64_t length)
+    {
+        if (memory_)
+            return crc32Of(0, memory_ + typeOffset, std::size_t(length) + 4);
+        std::uint32_t crc = 0;
+        for (std::uint64_t done = 0; done < length + 4;) {
+            const std::size_t n = std::size_t(std::min<std::uint64_t>(kCrcBlockBytes, length + 4 - done));
+            crc = crc32Of(crc, at(typeOffset + done, n), n);
+            done += n;
+        }
+        return crc;
+    }
+
+private:
+    PngSource& source_;
+    const std::uint8_t* memory_;
+    std::vector<std::uint8_t> buffer_;
+};
+
 } // namespace
 
-PngLayout readPngChunks(std::span<const std::uint8_t> file)
+void PngMemory::read(std::uint64_t offset, std::uint8_t* out, std::size_t size)
 {
-    if (file.size() < sizeof kSignature || std::memcmp(file.data(), kSignature, sizeof kSignature) != 0)
-        damaged("not a PNG signature");
+    std::memcpy(out, bytes_.data() + offset, size);
+}
+
+void pngDamaged(const char* reason)
+{
+    throw EInvalidGraphic(std::string("The PNG image is damaged (") + reason + ").");
+}
+
+void checkChunkCrc(const char* type, std::span<const std::uint8_t> data, std::uint32_t crc)
+{
+    std::uint32_t computed = crc32Of(0, reinterpret_cast<const std::uint8_t*>(type), 4);
+    computed = crc32Of(computed, data.data(), data.size());
+    if (computed != crc)
+        pngDamaged("image data CRC");
+}
+
+PngLayout readPngChunks(PngSource& source, ImageDataCrc imageCrc)
+{
+    const std::uint64_t size = source.size();
+    ChunkBytes bytes(source);
+    if (size < sizeof kSignature || std::memcmp(bytes.at(0, sizeof kSignature), kSignature, sizeof kSignature) != 0)
+        pngDamaged("not a PNG signature");
     PngLayout layout;
     bool seenHeader = false, seenPalette = false, seenTransparency = false, dataEnded = false;
-    std::span<const std::uint8_t> transparency;
-    std::size_t at = sizeof kSignature;
+    std::vector<std::uint8_t> transparency;
+    bool hasTransparency = false;
+    std::uint64_t at = sizeof kSignature;
+    const auto addImageData = [&](std::uint64_t dataAt, std::uint32_t length, std::uint32_t crc) {
+        if (dataEnded)
+            pngDamaged("image data chunks apart");
+        if (layout.colourType == kPngPalette && !seenPalette)
+            pngDamaged("palette image without palette");
+        layout.imageData.push_back({dataAt, length, crc});
+        layout.imageDataBytes += length;
+    };
     for (;;) {
-        if (file.size() - at < 8)
-            damaged("the file ends before its end chunk");
-        const std::uint8_t* chunk = file.data() + at;
-        const std::uint32_t length = be32(chunk);
-        const std::uint8_t* type = chunk + 4;
-        const std::uint8_t* data = chunk + 8;
+        if (size - at < 8)
+            pngDamaged("the file ends before its end chunk");
+        std::uint8_t head[8];
+        std::memcpy(head, bytes.at(at, 8), 8);
+        const std::uint32_t length = be32(head);
+        const std::uint8_t* type = head + 4;
         if (length > kMaxChunkLength)
-            damaged("chunk length");
+            pngDamaged("chunk length");
         const bool critical = (type[0] & 0x20) == 0;
         if (isType(type, "IEND")) {
             // The end chunk is the same in every file; a file cut inside its CRC still holds the
             // whole image.
             if (length != 0)
-                damaged("end chunk length");
-            if (!seenHeader || layout.imageDataChunks.empty())
-                damaged("no image data");
-            if (transparency.data())
+                pngDamaged("end chunk length");
+            if (!seenHeader || layout.imageData.empty())
+                pngDamaged("no image data");
+            if (hasTransparency)
                 readTransparency(transparency.data(), std::uint32_t(transparency.size()), layout);
             return layout;
         }
-        if (file.size() - at < std::size_t(length) + 12)
-            damaged("the file ends inside a chunk");
-        const std::span<const std::uint8_t> whole(chunk, std::size_t(length) + 12);
-        const std::uint32_t crc = std::uint32_t(crc32(crc32(0, nullptr, 0), type, uInt(length) + 4));
-        at += whole.size();
-        if (crc != be32(data + length)) {
+        if (size - at < std::uint64_t(length) + 12)
+            pngDamaged("the file ends inside a chunk");
+        const std::uint64_t dataAt = at + 8;
+        at += std::uint64_t(length) + 12;
+        const bool imageData = isType(type, "IDAT");
+        // Image data is checked now, or by the decoder as it reads it. An ancillary chunk we have no
+        // use for between the header and the image data changes nothing, damaged or not.
+        const bool known = isType(type, "tRNS") || isType(type, kPngPiecesChunk);
+        if (seenHeader && layout.imageData.empty() && !critical && !known)
+            continue;
+        const std::uint32_t storedCrc = be32(bytes.at(dataAt + length, 4));
+        if (imageData && imageCrc == ImageDataCrc::Later && seenHeader) {
+            addImageData(dataAt, length, storedCrc);
+            continue;
+        }
+        // Chunks of a length they cannot have are refused or dropped as they would be once read.
+        if (isType(type, "IHDR") && length != 13)
+            pngDamaged(seenHeader ? "second header chunk" : "header length");
+        if (bytes.crcOf(dataAt - 4, length) != storedCrc) {
             if (critical)
-                damaged("chunk CRC");
+                pngDamaged("chunk CRC");
             continue;  // a damaged ancillary chunk is dropped
         }
         // An ancillary chunk of a type no program knows is skipped, whatever its name holds.
         for (int i = 0; critical && i < 4; ++i)
             if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
-                damaged("chunk type");
+                pngDamaged("chunk type");
         if (!seenHeader) {
             if (!isType(type, "IHDR"))
-                damaged("the header chunk is not first");
-            readHeader(data, length, layout);
-            layout.headerChunk = whole;
+                pngDamaged("the header chunk is not first");
+            readHeader(bytes.at(dataAt, length), length, layout);
             seenHeader = true;
             continue;
         }
-        if (!layout.imageDataChunks.empty() && !isType(type, "IDAT"))
+        if (!layout.imageData.empty() && !imageData)
             dataEnded = true;
-        if (isType(type, "IDAT")) {
-            if (dataEnded)
-                damaged("image data chunks apart");
-            if (layout.colourType == kPngPalette && !seenPalette)
-                damaged("palette image without palette");
-            layout.imageDataChunks.push_back(whole);
+        if (imageData) {
+            addImageData(dataAt, length, storedCrc);
         } else if (isType(type, "IHDR")) {
-            damaged("second header chunk");
+            pngDamaged("second header chunk");
         } else if (isType(type, "PLTE")) {
             // A later palette replaces an earlier one, as the other readers do.
-            if (!layout.imageDataChunks.empty())
-                damaged("palette out of place");
-            readPalette(data, length, layout);
-            layout.paletteChunk = whole;
+            if (!layout.imageData.empty())
+                pngDamaged("palette out of place");
+            if (paletteFits(layout, length))
+                readPalette(bytes.at(dataAt, length), length, layout);
             seenPalette = true;
         } else if (isType(type, "tRNS")) {
             // The first table that fits the image counts; one that does not (before a palette
             // image's palette, too long, in an image with alpha) is dropped, and a later one may fit.
-            if (!seenTransparency && layout.imageDataChunks.empty() && transparencyFits(layout, length)) {
-                transparency = std::span(data, length);
+            if (!seenTransparency && layout.imageData.empty() && transparencyFits(layout, length)) {
+                const std::uint8_t* data = bytes.at(dataAt, length);
+                transparency.assign(data, data + length);
+                hasTransparency = true;
                 seenTransparency = true;
             }
+        } else if (isType(type, kPngPiecesChunk)) {
+            if (layout.imageData.empty() && length == kPngPiecesChunkLength) {
+                const std::uint8_t* data = bytes.at(dataAt, length);
+                if (data[4] == kPngPiecesMethod)
+                    layout.rowsPerPiece = be32(data);
+            }
         } else if (critical) {
-            damaged("unknown critical chunk");
+            pngDamaged("unknown critical chunk");
         }
     }
 }
 
-std::vector<std::uint8_t> plainPngFile(const PngLayout& layout)
+PngLayout readPngChunks(std::span<const std::uint8_t> file)
 {
-    static constexpr std::uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    std::size_t size = sizeof kSignature + layout.headerChunk.size() + sizeof kEnd;
-    if (layout.colourType == kPngPalette)
-        size += layout.paletteChunk.size();
-    for (const std::span<const std::uint8_t> chunk : layout.imageDataChunks)
-        size += chunk.size();
-    std::vector<std::uint8_t> file = allocateZeroed(size);
-    std::size_t at = 0;
-    const auto append = [&file, &at](std::span<const std::uint8_t> bytes) {
-        std::memcpy(file.data() + at, bytes.data(), bytes.size());
-        at += bytes.size();
-    };
-    append(kSignature);
-    append(layout.headerChunk);
-    if (layout.colourType == kPngPalette)
-        append(layout.paletteChunk);
-    for (const std::span<const std::uint8_t> chunk : layout.imageDataChunks)
-        append(chunk);
-    append(kEnd);
-    return file;
+    PngMemory memory(file);
+    return readPngChunks(memory, ImageDataCrc::Now);
 }
 
 } // namespace vorlane

@@ -34,6 +34,17 @@ void reserveReachable(std::vector<std::uint8_t>& pixels, std::size_t storeBytes,
     withMemory([&] { pixels.reserve(std::size_t(std::min<std::uint64_t>(storeBytes, reachable))); });
 }
 
+PngSampleOrder fileSampleOrder(std::uint8_t colourType)
+{
+    switch (colourType) {
+    case kPngGrey: return PngSampleOrder::Grey;
+    case kPngPalette: return PngSampleOrder::Index;
+    case kPngGreyAlpha: return PngSampleOrder::GreyAlpha;
+    case kPngRgba: return PngSampleOrder::Rgba;
+    default: return PngSampleOrder::Rgb;
+    }
+}
+
 namespace {
 
 bool colourOrder(PngSampleOrder order)
@@ -209,19 +220,6 @@ void PngPixelRules::storeRow(PngSampleOrder order, int sampleBits, bool littleEn
         else
             o[3] = 255;
     }
-}
-
-PngDecoding::PngDecoding(std::span<const std::uint8_t> file) : layout_(readPngChunks(file)), rules_(layout_)
-{
-    TBitmap::CheckLimits(width(), height(), rules_.outputBits());
-    stride_ = std::size_t(TBitmap::StrideFor(std::uint64_t(width()), rules_.outputBits()));
-}
-
-void PngDecoding::finish(std::vector<std::uint8_t> pixels, TBitmap& bitmap) const
-{
-    BitmapFormat format;
-    format.bitsPerPixel = rules_.outputBits();
-    bitmap.Assign(width(), height(), std::move(format), std::move(pixels));
 }
 
 PngRowSource::PngRowSource(const TBitmap& bitmap) : source_(&bitmap), bgr_(formatFor(bd24Bit))

@@ -1,6 +1,6 @@
-// The pixel rules of PNG shared by every codec the builds use: which bitmap a file reads into,
-// how its samples become the bitmap's bytes (16-bit samples narrowed by rounding, grey widened,
-// transparency applied), and which rows a bitmap is written from.
+// The pixel rules of PNG: which bitmap a file reads into, how its samples become the bitmap's bytes
+// (16-bit samples narrowed by rounding, grey widened, transparency applied), and which rows a
+// bitmap is written from.
 #pragma once
 
 #include <array>
@@ -35,6 +35,9 @@ void reserveReachable(std::vector<std::uint8_t>& pixels, std::size_t storeBytes,
 // of 8 or 16 bits in the named order.
 enum class PngSampleOrder { Grey, Index, GreyAlpha, Rgb, Bgr, Rgba, Bgra };
 
+// The order of a file's own samples for its colour type.
+PngSampleOrder fileSampleOrder(std::uint8_t colourType);
+
 class PngPixelRules {
 public:
     explicit PngPixelRules(const PngLayout& layout);
@@ -55,33 +58,6 @@ private:
     // Each palette index's pixel as blue, green, red and alpha; an index past the palette reads
     // as opaque black.
     std::array<std::array<std::uint8_t, 4>, 256> indexed_{};
-};
-
-// What every build's reader does around its codec: the file's chunks read and checked, the pixel
-// rules, the store the rows go into, and the finished bitmap.
-class PngDecoding {
-public:
-    // Reads and checks the chunks of `file` (readPngChunks) and the size of the bitmap to be.
-    explicit PngDecoding(std::span<const std::uint8_t> file);
-    PngDecoding(const PngDecoding&) = delete;
-    PngDecoding& operator=(const PngDecoding&) = delete;
-
-    const PngLayout& layout() const { return layout_; }
-    const PngPixelRules& rules() const { return rules_; }
-    int width() const { return int(layout_.width); }
-    int height() const { return int(layout_.height); }
-    std::size_t stride() const { return stride_; }
-    std::size_t storeBytes() const { return stride_ * std::size_t(layout_.height); }
-
-    // plainPngFile of the layout: what the codec decodes.
-    std::vector<std::uint8_t> plainFile() const { return plainPngFile(layout_); }
-    // Replaces `bitmap` by the rows stored in `pixels`.
-    void finish(std::vector<std::uint8_t> pixels, TBitmap& bitmap) const;
-
-private:
-    PngLayout layout_;
-    PngPixelRules rules_;
-    std::size_t stride_ = 0;
 };
 
 // The rows a bitmap is written from: blue, green, red, and alpha when the image has it.

@@ -5,12 +5,15 @@
 #include <bitset>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <string>
 
 #include "image/system/errors.h"
 #include "image/system/memory.h"
 #include "image/core/pixel_transfer.h"
-#include "image/codecs/deflate.h"
+#include "image/codecs/deflate_engine.h"
+#include "image/codecs/deflate_pieces.h"
 #include "image/codecs/png.h"
 #include "image/codecs/png_chunks.h"
 #include "image/codecs/png_samples.h"
@@ -21,6 +24,14 @@ namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint64_t kMaxChunkLength = 0x7FFFFFFF;
+// Image data up to this is filtered and deflated whole, with a copy for each trial; above it,
+// pieces keep what is held at a few pieces.
+constexpr std::uint64_t kWholeLimit = std::uint64_t{16} << 20;
+// Pictures at least this tall have their filters chosen in two halves side by side.
+constexpr std::size_t kSplitFilterRows = 64;
+// Pieces compressed at once, beside the one being filled: one for each core of the machines the
+// program is made for.
+constexpr std::size_t kPiecesInFlight = 3;
 
 [[noreturn]] void cannotMake(const std::string& reason)
 {
@@ -96,9 +107,14 @@ struct Facts {
     bool keyed() const { return transparentSeen && zeroOr255 && oneTransparentColour && !keyShownOpaque; }
 };
 
-Facts studyPicture(const PngRowSource& rows, int width, int height, std::uint8_t* buffer)
+// What one pass over the picture tells; grey values and the table of colours only for the
+// smallest forms, which alone can use them.
+Facts studyPicture(const PngRowSource& rows, int width, int height, std::uint8_t* buffer, PngPurpose purpose)
 {
     Facts f;
+    const bool colours = purpose == PngPurpose::Thumbnail;
+    f.grey = colours;
+    f.manyColours = !colours;
     f.alpha = rows.alpha();
     const std::size_t step = f.alpha ? 4 : 3;
     for (int r = 0; r < height; ++r) {
@@ -296,6 +312,27 @@ Form chooseForm(const Facts& f)
     return form;
 }
 
+// The form for editing: colour, with the key colour marked transparent where one colour alone is
+// transparent and nothing opaque has it, or with an alpha channel (as a font's mask always is).
+// Opaque 32-bit pictures are colour with a transparency table no pixel matches, so they read back
+// 32-bit as they were given.
+Form chooseEditingForm(const Facts& f)
+{
+    Form form;
+    if (!f.alpha)
+        return form;
+    if (f.opaque) {
+        if (spareColour(f, form))
+            return form;
+        form.transparency.clear();
+    } else if (f.keyed()) {
+        keyColour(f.transparent, form);
+        return form;
+    }
+    form.colourType = kPngRgba;
+    return form;
+}
+
 // ---- Rows in the form's samples
 
 void packBits(const std::uint8_t* values, std::size_t count, int depth, std::uint8_t* out)
@@ -479,81 +516,117 @@ private:
     std::vector<std::uint64_t> weights_;
 };
 
-// The bits a code made for the row's own byte counts would take, up to a constant: the row's
-// length times log2 of it, less the sum of n log2 n over the counts. The larger that sum, the
-// fewer the bits; the score is its negation.
-std::int64_t entropyScore(const std::uint8_t* filtered, std::size_t n, const CountWeights& weight)
-{
-    // Four tables of counts, so that runs of one byte do not wait on one counter.
-    std::array<std::array<std::uint32_t, 256>, 4> counts{};
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        ++counts[0][filtered[i]];
-        ++counts[1][filtered[i + 1]];
-        ++counts[2][filtered[i + 2]];
-        ++counts[3][filtered[i + 3]];
-    }
-    for (; i < n; ++i)
-        ++counts[0][filtered[i]];
-    std::uint64_t sum = 0;
-    for (std::size_t b = 0; b < 256; ++b)
-        sum += weight(std::uint64_t(counts[0][b]) + counts[1][b] + counts[2][b] + counts[3][b]);
-    return -std::int64_t(sum);
-}
-
+// The filter choice for one row at a time.
 class RowFilter {
 public:
     RowFilter(PngFilters filters, const Form& form, std::size_t rowBytes)
         : rowBytes_(rowBytes), bpp_(std::size_t(form.filterStep())),
-          entropy_(filters == PngFilters::LeastEntropyAllFive || filters == PngFilters::LeastEntropyCheapThree), weights_(entropy_ ? rowBytes : 0)
+          entropy_(filters == PngFilters::LeastEntropyAllFive || filters == PngFilters::LeastEntropyCheapThree ||
+                   filters == PngFilters::SteadyEntropyAllFive),
+          steady_(filters == PngFilters::SteadyEntropyAllFive), weights_(entropy_ ? rowBytes : 0)
     {
         // Indexes and packed samples are not predicted by their neighbours.
         if (form.colourType == kPngPalette || form.depth < 8)
             filters = PngFilters::None;
         switch (filters) {
         case PngFilters::None: candidates_ = {0}; break;
+        case PngFilters::Sub: candidates_ = {1}; break;
+        case PngFilters::Up: candidates_ = {2}; break;
         case PngFilters::Paeth: candidates_ = {4}; break;
         case PngFilters::LeastSumAllFive:
-        case PngFilters::LeastEntropyAllFive: candidates_ = {0, 1, 2, 3, 4}; break;
-        case PngFilters::LeastSumCheapThree:
+        case PngFilters::LeastEntropyAllFive:
+        case PngFilters::SteadyEntropyAllFive: candidates_ = {0, 1, 2, 3, 4}; break;
         case PngFilters::LeastEntropyCheapThree: candidates_ = {0, 1, 2}; break;
         }
-        for (std::size_t i = 0; i < std::min<std::size_t>(candidates_.size(), 2); ++i)
-            outputs_[i] = allocateZeroed(rowBytes_ + 1);
+        if (entropy_)
+            rowWeight_ = weights_(rowBytes_);
+        if (candidates_.size() > 1)
+            for (std::vector<std::uint8_t>& output : outputs_)
+                output = allocateZeroed(rowBytes_ + 1);
     }
 
-    // The filtered row (the filter byte first, rowBytes + 1 bytes in all).
-    const std::uint8_t* filter(const std::uint8_t* row, const std::uint8_t* prior)
+    // Whether every row is left as it is (None), the filter byte 0 before it.
+    bool keepsRows() const { return candidates_.size() == 1 && candidates_[0] == 0; }
+
+    // Filters `row` (`prior` the row above) into `out`, the filter byte first (rowBytes + 1 bytes).
+    void filter(const std::uint8_t* row, const std::uint8_t* prior, std::uint8_t* out)
     {
         if (candidates_.size() == 1) {
-            filterRow(candidates_[0], row, prior, rowBytes_, bpp_, outputs_[0].data());
-            return outputs_[0].data();
+            filterRow(candidates_[0], row, prior, rowBytes_, bpp_, out);
+            return;
         }
         std::size_t best = 0;
-        std::int64_t bestScore = 0;
+        std::uint64_t bestScore = 0;
         bool first = true;
+        int bestType = 0;
         for (const int type : candidates_) {
             // Two buffers: the best so far and the one being tried.
             std::vector<std::uint8_t>& trial = outputs_[1 - best];
             filterRow(type, row, prior, rowBytes_, bpp_, trial.data());
-            const std::int64_t score = entropy_ ? entropyScore(trial.data() + 1, rowBytes_, weights_)
-                                                : std::int64_t(magnitude(trial.data() + 1, rowBytes_));
+            std::uint64_t score = entropy_ ? entropyBits(trial.data() + 1) : magnitude(trial.data() + 1, rowBytes_);
+            if (steady_ && type == lastType_)
+                score -= score / 50;
             if (first || score < bestScore) {
                 bestScore = score;
                 best = 1 - best;
+                bestType = type;
                 first = false;
             }
+            // Nothing beats a row of one byte value (a plain background), so the rest are not tried.
+            if (entropy_ && bestScore == 0)
+                break;
         }
-        return outputs_[best].data();
+        lastType_ = bestType;
+        std::memcpy(out, outputs_[best].data(), rowBytes_ + 1);
     }
 
 private:
+    // The bits a code made for the row's own byte counts would take: its length times log2 of
+    // it, less the sum of n log2 n over the counts, in integers so that every build picks alike.
+    std::uint64_t entropyBits(const std::uint8_t* filtered) const
+    {
+        // Four tables of counts, so that runs of one byte do not wait on one counter; 16-bit
+        // counts where a row is short enough, so the tables are quick to clear and to add up.
+        return rowBytes_ <= 0xFFFF ? countedBits<std::uint16_t>(filtered) : countedBits<std::uint32_t>(filtered);
+    }
+
+    template <typename Count>
+    std::uint64_t countedBits(const std::uint8_t* filtered) const
+    {
+        std::array<std::array<Count, 256>, 4> counts{};
+        const std::size_t n = rowBytes_;
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            ++counts[0][filtered[i]];
+            ++counts[1][filtered[i + 1]];
+            ++counts[2][filtered[i + 2]];
+            ++counts[3][filtered[i + 3]];
+        }
+        for (; i < n; ++i)
+            ++counts[0][filtered[i]];
+        std::uint64_t sum = 0;
+        for (std::size_t b = 0; b < 256; b += 8) {
+            // Most rows use few values: eight unused ones at a time are passed over.
+            bool used = false;
+            for (std::size_t k = b; k < b + 8; ++k)
+                used |= (counts[0][k] | counts[1][k] | counts[2][k] | counts[3][k]) != 0;
+            if (!used)
+                continue;
+            for (std::size_t k = b; k < b + 8; ++k)
+                sum += weights_(std::uint64_t(counts[0][k]) + counts[1][k] + counts[2][k] + counts[3][k]);
+        }
+        return rowWeight_ - sum;
+    }
+
     std::size_t rowBytes_;
     std::size_t bpp_;
     bool entropy_;
+    bool steady_;
     CountWeights weights_;
+    std::uint64_t rowWeight_ = 0;
     std::vector<int> candidates_;
     std::array<std::vector<std::uint8_t>, 2> outputs_;
+    int lastType_ = -1;
 };
 
 // ---- The file
@@ -576,94 +649,12 @@ void appendChunk(std::vector<std::uint8_t>& file, const char* type, const std::u
     std::memcpy(chunk + 4, type, 4);
     if (length > 0)
         std::memcpy(chunk + 8, data, length);
-    put32(chunk + 8 + length, crc32(crc32(0, nullptr, 0), chunk + 4, uInt(length + 4)));
+    put32(chunk + 8 + length, crc32Of(0, chunk + 4, length + 4));
 }
 
-// Deflates the filtered rows straight into the file, behind an image data chunk's length and type.
-class ImageData {
-public:
-    ImageData(std::vector<std::uint8_t>& file, int level, int strategy, std::uint64_t rawBytes)
-        : file_(file), deflater_(level, strategy), start_(file.size())
-    {
-        // Room for a fair guess at the stream; it grows when the picture compresses less.
-        const std::uint64_t guess = std::min<std::uint64_t>(rawBytes / 2 + 1024, std::uint64_t{64} << 20);
-        withMemory([&] { file_.resize(start_ + 8 + std::size_t(guess)); });
-        std::memcpy(file_.data() + start_ + 4, "IDAT", 4);
-        used_ = start_ + 8;
-    }
-
-    void add(const std::uint8_t* bytes, std::size_t size, bool last)
-    {
-        z_stream& z = *deflater_;
-        z.next_in = const_cast<Bytef*>(bytes);
-        z.avail_in = uInt(size);
-        for (;;) {
-            if (used_ == file_.size())
-                withMemory([&] { file_.resize(file_.size() + file_.size() / 2 + 4096); });
-            z.next_out = file_.data() + used_;
-            z.avail_out = uInt(std::min<std::size_t>(file_.size() - used_, 0x40000000));
-            const uInt before = z.avail_out;
-            const int result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            used_ += before - z.avail_out;
-            if (result == Z_STREAM_END)
-                return;
-            if (result == Z_MEM_ERROR)
-                throw EOutOfMemory(kMsgOutOfMemory);
-            if (result != Z_OK && result != Z_BUF_ERROR)
-                cannotMake("zlib error " + std::to_string(result));
-            if (!last && z.avail_in == 0)
-                return;
-        }
-    }
-
-    // Ends the stream and the chunk; the file then ends where the chunk does.
-    void finish()
-    {
-        deflater_.end();
-        const std::uint64_t length = used_ - start_ - 8;
-        if (length > kMaxChunkLength)
-            cannotMake("its image data is over 2 GiB");
-        put32(file_.data() + start_, length);
-        withMemory([&] { file_.resize(used_ + 4); });
-        put32(file_.data() + used_, crc32(crc32(0, nullptr, 0), file_.data() + start_ + 4, uInt(length + 4)));
-    }
-
-private:
-    std::vector<std::uint8_t>& file_;
-    DeflateStream deflater_;
-    std::size_t start_;
-    std::size_t used_ = 0;
-};
-
-} // namespace
-
-PngWriteSettings defaultPngWriteSettings()
+// The signature and every chunk before the image data.
+std::vector<std::uint8_t> fileStart(int width, int height, const Form& form, std::uint32_t rowsPerPiece)
 {
-    // Measured on the game's pictures (bench/README.md): run-length matching after the filter of
-    // least entropy keeps colour pictures within a few percent of level 9's size at a fifth of its
-    // time; indexes need real matches, and level 7 finds them all in a font.
-    PngWriteSettings chosen;
-    chosen.level = 6;
-    chosen.strategy = Z_RLE;
-    chosen.filters = PngFilters::LeastEntropyAllFive;
-    chosen.unfilteredLevel = 7;
-    return chosen;
-}
-
-std::vector<std::uint8_t> writePngWith(const TBitmap& bitmap, const PngWriteSettings& settings)
-{
-    if (bitmap.Empty())
-        return {};
-    const PngRowSource rows(bitmap);
-    const int width = bitmap.Width();
-    const int height = bitmap.Height();
-    const bool alpha = rows.alpha();
-    std::vector<std::uint8_t> buffer = allocateZeroed(std::uint64_t(width) * 3);
-
-    const Facts facts = studyPicture(rows, width, height, buffer.data());
-    const Form form = chooseForm(facts);
-    const std::size_t rowBytes = form.rowBytes(width);
-
     std::vector<std::uint8_t> file = allocateZeroed(sizeof kSignature);
     std::memcpy(file.data(), kSignature, sizeof kSignature);
     std::uint8_t header[13] = {};
@@ -686,29 +677,364 @@ std::vector<std::uint8_t> writePngWith(const TBitmap& bitmap, const PngWriteSett
     }
     if (!form.transparency.empty())
         appendChunk(file, "tRNS", form.transparency.data(), form.transparency.size());
-
-    {
-        const bool filtered = form.colourType != kPngPalette && form.depth == 8;
-        ImageData data(file, filtered ? settings.level : settings.unfilteredLevel,
-                       filtered ? settings.strategy : Z_DEFAULT_STRATEGY, std::uint64_t(rowBytes + 1) * std::uint64_t(height));
-        RowMaker maker(form, facts, width);
-        RowFilter filter(settings.filters, form, rowBytes);
-        std::vector<std::uint8_t> prior = allocateZeroed(rowBytes);
-        std::vector<std::uint8_t> current = allocateZeroed(rowBytes);
-        for (int r = 0; r < height; ++r) {
-            maker.make(rows.bgrRow(r, buffer.data()), alpha, current.data());
-            data.add(filter.filter(current.data(), prior.data()), rowBytes + 1, r == height - 1);
-            prior.swap(current);
-        }
-        data.finish();
+    if (rowsPerPiece > 0) {
+        std::uint8_t pieces[kPngPiecesChunkLength] = {};
+        put32(pieces, rowsPerPiece);   // rows in each image data chunk, the last one's fewer
+        pieces[4] = kPngPiecesMethod;  // independent pieces, each ending on a byte boundary
+        appendChunk(file, kPngPiecesChunk, pieces, sizeof pieces);
     }
-    appendChunk(file, "IEND", nullptr, 0);
+    return file;
+}
+
+// The zlib stream's first two bytes: deflate with a 32 KiB window, no dictionary.
+constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x9C};
+
+// One image data chunk around `data`, with `before` and `after` (the stream's header and
+// checksum) inside it too.
+void writeImageChunk(const PngRowEncoder::Write& write, std::span<const std::uint8_t> before,
+                     std::span<const std::uint8_t> data, std::span<const std::uint8_t> after)
+{
+    const std::uint64_t length = before.size() + data.size() + after.size();
+    if (length > kMaxChunkLength)
+        cannotMake("its image data is over 2 GiB");
+    std::uint8_t head[8];
+    put32(head, length);
+    std::memcpy(head + 4, "IDAT", 4);
+    std::uint32_t crc = crc32Of(0, head + 4, 4);
+    crc = crc32Of(crc, before.data(), before.size());
+    crc = crc32Of(crc, data.data(), data.size());
+    crc = crc32Of(crc, after.data(), after.size());
+    std::uint8_t tail[4];
+    put32(tail, crc);
+    write(head);
+    if (!before.empty())
+        write(before);
+    write(data);
+    if (!after.empty())
+        write(after);
+    write(tail);
+}
+
+void writeEnd(const PngRowEncoder::Write& write)
+{
+    static constexpr std::uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    write(kEnd);
+}
+
+struct CompressedPiece {
+    std::vector<std::uint8_t> stream;
+    std::uint32_t adler = 1;
+    std::uint64_t rawBytes = 0;
+};
+
+CompressedPiece compressPiece(std::vector<std::uint8_t> raw, PieceEnd end)
+{
+    CompressedPiece piece;
+    piece.rawBytes = raw.size();
+    piece.adler = adler32Of(1, raw.data(), raw.size());
+    withMemory([&] { piece.stream.reserve(raw.size() / 3 + 64); });
+    deflatePiece(raw.data(), raw.size(), end, piece.stream);
+    return piece;
+}
+
+struct WholeStream {
+    UninitialisedBytes stream;
+    std::size_t length = 0;
+    std::uint32_t adler = 1;
+};
+
+// The picture's rows in the form's samples, each after a byte for its filter type, so that the
+// rows filtered by None are these bytes as they are.
+struct HeldRows {
+    UninitialisedBytes bytes;
+    std::size_t rowBytes = 0;
+    std::size_t height = 0;
+
+    std::uint8_t* row(std::size_t r) { return bytes.data() + r * (rowBytes + 1) + 1; }
+    const std::uint8_t* row(std::size_t r) const { return bytes.data() + r * (rowBytes + 1) + 1; }
+};
+
+// The rows filtered as `filters` says and deflated by the engine.
+WholeStream deflateWhole(const HeldRows& rows, const Form& form, PngFilters filters, int level)
+{
+    const std::size_t rowBytes = rows.rowBytes;
+    const std::size_t size = (rowBytes + 1) * rows.height;
+    UninitialisedBytes filtered;
+    const std::uint8_t* data = rows.bytes.data();
+    if (!RowFilter(filters, form, rowBytes).keepsRows()) {
+        filtered = UninitialisedBytes(size);
+        const std::vector<std::uint8_t> zeros = allocateZeroed(rowBytes);
+        const auto filterRows = [&](std::size_t from, std::size_t to) {
+            RowFilter filter(filters, form, rowBytes);
+            for (std::size_t r = from; r < to; ++r)
+                filter.filter(rows.row(r), r == 0 ? zeros.data() : rows.row(r - 1), filtered.data() + r * (rowBytes + 1));
+        };
+        // Choosing among filters is the costly part: the lower half of a tall picture is chosen on
+        // another core, starting afresh, so every run splits and chooses alike.
+        const std::size_t half = rows.height >= kSplitFilterRows ? rows.height / 2 : rows.height;
+        std::future<void> lower;
+        if (half < rows.height)
+            lower = std::async(std::launch::async, filterRows, half, rows.height);
+        filterRows(0, half);
+        if (lower.valid())
+            lower.get();
+        data = filtered.data();
+    }
+    WholeStream out;
+    out.adler = adler32Of(1, data, size);
+    WholeDeflater deflater(level);
+    // Room for the worst case, of which only what the stream takes is ever touched.
+    out.stream = UninitialisedBytes(deflater.bound(size));
+    out.length = deflater.compress(data, size, out.stream.data(), out.stream.size());
+    return out;
+}
+
+void putAdler(std::uint8_t* at, std::uint32_t adler)
+{
+    put32(at, adler);
+}
+
+} // namespace
+
+// Everything between the rows a caller hands over and the file's bytes: the form's samples, the
+// filters, the coder and the chunks.
+class PngRowEncoder::Impl {
+public:
+    Impl(int width, int height, Form form, const Facts* facts, PngCoder coder, const PngWriteSettings& settings,
+         Write write)
+        : width_(width), height_(height), form_(std::move(form)), coder_(coder), settings_(settings),
+          write_(std::move(write)), rowBytes_(form_.rowBytes(width)), maker_(form_, facts ? *facts : noFacts_, width)
+    {
+        if (coder_ == PngCoder::Pieces) {
+            const std::size_t perPiece = std::max<std::size_t>(1, settings_.pieceBytes / (rowBytes_ + 1));
+            rowsPerPiece_ = std::uint32_t(std::min<std::size_t>(perPiece, std::size_t(height_)));
+            filter_ = std::make_unique<RowFilter>(settings_.pieceFilters, form_, rowBytes_);
+            prior_ = allocateZeroed(rowBytes_);
+            current_ = allocateZeroed(rowBytes_);
+        }
+        const std::vector<std::uint8_t> start = fileStart(width_, height_, form_, rowsPerPiece_);
+        write_(start);
+        if (coder_ == PngCoder::Whole) {
+            rows_.rowBytes = rowBytes_;
+            rows_.height = std::size_t(height_);
+            rows_.bytes = withMemory([&] { return UninitialisedBytes((rowBytes_ + 1) * std::size_t(height_)); });
+        }
+    }
+
+    void addRow(const std::uint8_t* source, bool alpha)
+    {
+        if (done_ >= height_)
+            cannotMake("more rows than the picture has");
+        if (coder_ == PngCoder::Whole) {
+            std::uint8_t* row = rows_.row(std::size_t(done_));
+            row[-1] = 0;  // the filter byte of None
+            maker_.make(source, alpha, row);
+            ++done_;
+            return;
+        }
+        maker_.make(source, alpha, current_.data());
+        if (piece_.empty())
+            piece_ = allocateZeroed(std::uint64_t(rowsIn(pieceIndex_)) * (rowBytes_ + 1));
+        filter_->filter(current_.data(), prior_.data(), piece_.data() + std::size_t(rowInPiece_) * (rowBytes_ + 1));
+        prior_.swap(current_);
+        ++done_;
+        if (++rowInPiece_ == rowsIn(pieceIndex_))
+            sendPiece();
+    }
+
+    void finish()
+    {
+        if (done_ != height_)
+            cannotMake("fewer rows than the picture has");
+        if (coder_ == PngCoder::Whole)
+            finishWhole();
+        else
+            finishPieces();
+        writeEnd(write_);
+    }
+
+private:
+    std::uint32_t rowsIn(std::uint32_t piece) const
+    {
+        return std::min<std::uint32_t>(rowsPerPiece_, std::uint32_t(height_) - piece * rowsPerPiece_);
+    }
+
+    void sendPiece()
+    {
+        const bool last = done_ == height_;
+        // The oldest piece is written before a new one starts, so at most a few are held.
+        if (inFlight_.size() >= kPiecesInFlight)
+            writePiece();
+        inFlight_.push_back(std::async(std::launch::async, compressPiece, std::move(piece_),
+                                       last ? PieceEnd::LastPiece : PieceEnd::StreamGoesOn));
+        piece_.clear();
+        rowInPiece_ = 0;
+        ++pieceIndex_;
+    }
+
+    void writePiece()
+    {
+        const CompressedPiece piece = inFlight_.front().get();
+        inFlight_.pop_front();
+        const bool first = written_ == 0;
+        adler_ = first ? piece.adler : adler32Joined(adler_, piece.adler, piece.rawBytes);
+        ++written_;
+        std::uint8_t adler[4];
+        putAdler(adler, adler_);
+        const bool last = written_ * std::uint64_t(rowsPerPiece_) >= std::uint64_t(height_);
+        writeImageChunk(write_, first ? std::span<const std::uint8_t>(kZlibHeader) : std::span<const std::uint8_t>(),
+                        piece.stream, last ? std::span<const std::uint8_t>(adler) : std::span<const std::uint8_t>());
+    }
+
+    void finishPieces()
+    {
+        while (!inFlight_.empty())
+            writePiece();
+    }
+
+    void finishWhole()
+    {
+        // The trials run side by side; the first on this thread.
+        const bool alpha = form_.colourType == kPngRgba;
+        const std::vector<PngFilters>& trials = alpha ? settings_.alphaTrials : settings_.trials;
+        const int level = alpha ? settings_.alphaLevel : settings_.level;
+        std::vector<std::future<WholeStream>> others;
+        for (std::size_t i = 1; i < trials.size(); ++i)
+            others.push_back(
+                std::async(std::launch::async, deflateWhole, std::cref(rows_), std::cref(form_), trials[i], level));
+        WholeStream best = deflateWhole(rows_, form_, trials.empty() ? PngFilters::None : trials[0], level);
+        for (std::future<WholeStream>& other : others) {
+            WholeStream stream = other.get();
+            if (stream.length < best.length)
+                best = std::move(stream);
+        }
+        std::uint8_t adler[4];
+        putAdler(adler, best.adler);
+        writeImageChunk(write_, kZlibHeader, std::span<const std::uint8_t>(best.stream.data(), best.length), adler);
+    }
+
+    int width_, height_;
+    Form form_;
+    PngCoder coder_;
+    PngWriteSettings settings_;
+    Write write_;
+    std::size_t rowBytes_;
+    Facts noFacts_;
+    RowMaker maker_;
+    int done_ = 0;
+    // Whole: the picture's rows in the form's samples.
+    HeldRows rows_;
+    // Pieces: the rows of the piece being filled, filtered, and the pieces being compressed.
+    std::uint32_t rowsPerPiece_ = 0;
+    std::unique_ptr<RowFilter> filter_;
+    std::vector<std::uint8_t> prior_, current_, piece_;
+    std::uint32_t rowInPiece_ = 0;
+    std::uint32_t pieceIndex_ = 0;
+    std::deque<std::future<CompressedPiece>> inFlight_;
+    std::uint64_t written_ = 0;
+    std::uint32_t adler_ = 1;
+};
+
+PngWriteSettings defaultPngWriteSettings()
+{
+    PngWriteSettings chosen;
+    // zlib (the build without libdeflate) needs its highest level to be as small as the peers.
+    if (deflateEngineMaxLevel() < 12)
+        chosen.level = chosen.alphaLevel = deflateEngineMaxLevel();
+    return chosen;
+}
+
+namespace {
+
+bool fromWords(const TBitmap& bitmap)
+{
+    const TBitDepth depth = bitmap.BitDepth();
+    return depth == bd15Bit || depth == bd16Bit;
+}
+
+PngCoder coderFor(std::uint64_t imageBytes, bool words, PngPurpose purpose, const PngWriteSettings& settings)
+{
+    if (settings.coder)
+        return *settings.coder;
+    if (purpose == PngPurpose::Thumbnail)
+        return PngCoder::Whole;
+    return words || imageBytes > kWholeLimit ? PngCoder::Pieces : PngCoder::Whole;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> writePngWith(const TBitmap& bitmap, PngPurpose purpose, const PngWriteSettings& settings)
+{
+    if (bitmap.Empty())
+        return {};
+    const PngRowSource rows(bitmap);
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    const bool alpha = rows.alpha();
+    std::vector<std::uint8_t> buffer = allocateZeroed(std::uint64_t(width) * 3);
+
+    // A picture without alpha is colour for editing; anything else is looked at first.
+    Facts facts;
+    Form form;
+    const bool mask = alpha && bitmap.Format().maskAlpha;
+    if (purpose == PngPurpose::Editing && mask) {
+        form.colourType = kPngRgba;
+    } else if (purpose == PngPurpose::Thumbnail || alpha) {
+        facts = studyPicture(rows, width, height, buffer.data(), purpose);
+        form = purpose == PngPurpose::Thumbnail ? chooseForm(facts) : chooseEditingForm(facts);
+    }
+    PngWriteSettings chosen = settings;
+    if (purpose == PngPurpose::Thumbnail && (form.colourType == kPngPalette || form.depth < 8))
+        chosen.trials = chosen.alphaTrials = {PngFilters::None};
+    const PngCoder coder =
+        coderFor(std::uint64_t(form.rowBytes(width) + 1) * std::uint64_t(height), fromWords(bitmap), purpose, chosen);
+
+    std::vector<std::uint8_t> file;
+    // Room for a fair guess at the file; only what is written is touched.
+    withMemory([&] { file.reserve(std::size_t(std::uint64_t(form.rowBytes(width) + 1) * std::uint64_t(height) / 2 + 4096)); });
+    PngRowEncoder::Impl encoder(width, height, std::move(form), &facts, coder, chosen,
+                                [&file](std::span<const std::uint8_t> bytes) {
+                                    withMemory([&] { file.insert(file.end(), bytes.begin(), bytes.end()); });
+                                });
+    for (int r = 0; r < height; ++r)
+        encoder.addRow(rows.bgrRow(r, buffer.data()), alpha);
+    encoder.finish();
     return file;
 }
 
 std::vector<std::uint8_t> writePng(const TBitmap& bitmap)
 {
-    return writePngWith(bitmap, defaultPngWriteSettings());
+    return writePngWith(bitmap, PngPurpose::Editing, defaultPngWriteSettings());
+}
+
+std::vector<std::uint8_t> writeThumbnailPng(const TBitmap& bitmap)
+{
+    return writePngWith(bitmap, PngPurpose::Thumbnail, defaultPngWriteSettings());
+}
+
+PngRowEncoder::PngRowEncoder(int width, int height, PngRowLayout layout, bool fromWords, Write write)
+{
+    Form form;
+    if (layout == PngRowLayout::Bgra)
+        form.colourType = kPngRgba;
+    const PngWriteSettings settings = defaultPngWriteSettings();
+    const PngCoder coder =
+        coderFor(std::uint64_t(form.rowBytes(width) + 1) * std::uint64_t(height), fromWords, PngPurpose::Editing, settings);
+    impl_ = std::make_unique<Impl>(width, height, std::move(form), nullptr, coder, settings, std::move(write));
+    alpha_ = layout == PngRowLayout::Bgra;
+}
+
+PngRowEncoder::~PngRowEncoder() = default;
+
+void PngRowEncoder::addRows(const std::uint8_t* rows, std::size_t stride, int count)
+{
+    for (int r = 0; r < count; ++r)
+        impl_->addRow(rows + std::size_t(r) * stride, alpha_);
+}
+
+void PngRowEncoder::finish()
+{
+    impl_->finish();
 }
 
 } // namespace vorlane

@@ -44,6 +44,7 @@ struct BitmapFormat {
     bool hasMasks = false;          // bit fields given (16 and 32 bits only)
     ColourMasks masks;
     bool device = false;            // device-dependent (held as 32-bit pixels, 4th byte unused)
+    bool maskAlpha = false;         // the 4th byte is a game's mask (a font's), never a key colour
     std::vector<PaletteEntry> palette;  // indexed depths, or a table carried by a deeper image
 };
 

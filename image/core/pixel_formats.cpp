@@ -8,6 +8,11 @@
 
 #include "image/system/errors.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define VORLANE_NARROW_SSSE3 1
+#endif
+
 namespace vorlane {
 
 namespace {
@@ -222,6 +227,46 @@ DirectPath directPath(const BitmapFormat& from, TBitDepth to)
     return DirectPath::None;
 }
 
+// 24-bit pixels narrowed to 15-bit words sixteen at a step where the processor allows (a pack
+// written from a PNG or a 24-bit BMP is all this); the pixels it did, the rest left to the caller.
+#ifdef VORLANE_NARROW_SSSE3
+__attribute__((target("ssse3"))) int narrow24To15Ssse3(const std::uint8_t* src, int width, std::uint8_t* dst)
+{
+    // Each shuffle puts four pixels in 32-bit lanes (blue, green, red, 0); shifts and masks take
+    // the five high bits of each channel to their place in the word. The last load starts four
+    // bytes early, so no load reads past the sixteen pixels.
+    const __m128i low = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i high = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m128i blue = _mm_set1_epi32(0x1F), green = _mm_set1_epi32(0x3E0), red = _mm_set1_epi32(0x7C00);
+    const auto words = [&](__m128i x) {
+        return _mm_or_si128(_mm_and_si128(_mm_srli_epi32(x, 3), blue),
+                            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(x, 6), green), _mm_and_si128(_mm_srli_epi32(x, 9), red)));
+    };
+    int x = 0;
+    for (; width - x >= 16; x += 16, src += 48, dst += 32) {
+        const __m128i a = words(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), low));
+        const __m128i b = words(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12)), low));
+        const __m128i c = words(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 24)), low));
+        const __m128i d = words(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32)), high));
+        // Every word is at most 0x7FFF, so the signed packing keeps it as it is.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packs_epi32(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), _mm_packs_epi32(c, d));
+    }
+    return x;
+}
+#endif
+
+int narrow24To15Fast([[maybe_unused]] const std::uint8_t* src, [[maybe_unused]] int width,
+                     [[maybe_unused]] std::uint8_t* dst)
+{
+#ifdef VORLANE_NARROW_SSSE3
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3)
+        return narrow24To15Ssse3(src, width, dst);
+#endif
+    return 0;
+}
+
 // 15-bit pixels widened to 24 bits, or to 32 with the fourth byte; the step is fixed at compile
 // time so each stays a tight loop.
 template <int Step>
@@ -241,13 +286,17 @@ void convertDirect(DirectPath path, const std::uint8_t* src, int width, std::uin
                    const std::array<PaletteEntry, 256>& palette)
 {
     switch (path) {
-    case DirectPath::From24To15:
-        for (int x = 0; x < width; ++x, src += 3, dst += 2) {
+    case DirectPath::From24To15: {
+        const int done = narrow24To15Fast(src, width, dst);
+        src += 3 * done;
+        dst += 2 * done;
+        for (int x = done; x < width; ++x, src += 3, dst += 2) {
             const unsigned w = pack555(src[0], src[1], src[2]);
             dst[0] = std::uint8_t(w);
             dst[1] = std::uint8_t(w >> 8);
         }
         break;
+    }
     case DirectPath::From15To24:
         widen15Row<3>(src, width, dst);
         break;

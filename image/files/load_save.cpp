@@ -78,6 +78,9 @@ std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes)
 bool loadRows(TImageKind kind, const std::filesystem::path& path, TBitmap& bitmap, const ProgressCallback& progress,
               LoadedFile& loaded)
 {
+    // A PNG is loaded whole, where its decoder may hold as much as is quickest.
+    if (kind == ikPng)
+        return false;
     std::optional<RowSource> source = openRowSource(kind, path);
     if (!source)
         return false;

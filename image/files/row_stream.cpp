@@ -10,8 +10,74 @@
 #include "image/core/pixel_formats.h"
 #include "image/core/pixel_transfer.h"
 #include "image/codecs/bmp.h"
+#include "image/codecs/png.h"
+#include "image/codecs/png_decoder.h"
+#include "image/codecs/png_samples.h"
+#include "image/codecs/png_writer.h"
+#include "image/kinds/logo_key.h"
+#include "image/kinds/rules.h"
 
 namespace vorlane {
+
+// A PNG file's rows as its whole load gives them to the bitmap, decoded a few at a time. A fault
+// found on the way fails as the whole load would, naming the file.
+class PngRows {
+public:
+    PngRows(std::unique_ptr<sys::InputFile> file, const std::filesystem::path& path)
+        : file_(std::move(file)), path_(path), source_(*file_, path_), decoder_(source_, PngHolding::Bounded),
+          rules_(decoder_.layout()), order_(fileSampleOrder(decoder_.layout().colourType))
+    {
+    }
+
+    const PngLayout& layout() const { return decoder_.layout(); }
+    int outputBits() const { return rules_.outputBits(); }
+
+    // Image rows [first, first + count), `stride` bytes apart, into `out`; rows are taken in order.
+    void read(std::uint64_t first, std::size_t count, std::size_t stride, std::uint8_t* out)
+    {
+        if (first != next_)
+            throw EInvalidOperation("PNG rows are read in order");
+        try {
+            for (std::size_t i = 0; i < count; ++i)
+                rules_.storeRow(order_, layout().bitDepth, false, decoder_.nextRow(), out + i * stride);
+            next_ += count;
+            if (next_ == layout().height)
+                decoder_.finish();
+        } catch (Exception& e) {
+            const std::u8string name = path_.u8string();
+            e.SetMessage(failureMessage(FileStep::Decoding, ikPng, std::string(name.begin(), name.end()), e.Message()));
+            throw;
+        }
+    }
+
+private:
+    class FileBytes final : public PngSource {
+    public:
+        FileBytes(sys::InputFile& file, const std::filesystem::path& path) : file_(file), path_(path) {}
+        std::uint64_t size() const override { return file_.length(); }
+        void read(std::uint64_t offset, std::uint8_t* out, std::size_t size) override
+        {
+            readExactlyAt(file_, path_, offset, out, size);
+        }
+
+    private:
+        sys::InputFile& file_;
+        const std::filesystem::path& path_;
+    };
+
+    std::unique_ptr<sys::InputFile> file_;
+    std::filesystem::path path_;
+    FileBytes source_;
+    PngRowDecoder decoder_;
+    PngPixelRules rules_;
+    PngSampleOrder order_;
+    std::uint64_t next_ = 0;
+};
+
+RowSource::RowSource() = default;
+RowSource::~RowSource() = default;
+RowSource::RowSource(RowSource&&) noexcept = default;
+RowSource& RowSource::operator=(RowSource&&) noexcept = default;
 
 namespace {
 
@@ -28,7 +94,7 @@ std::optional<RowSource> headerlessSource(const ImageKindInfo& info, std::uint64
 {
     RowSource source;
     source.width = info.width;
-    source.format.bitsPerPixel = info.bytesPerPixel * 8;
+    source.format = packedFormat(info);
     source.stride = std::uint64_t(info.width) * std::uint64_t(info.bytesPerPixel);
     source.swapRedBlue = redFirst(info);
     switch (info.use) {
@@ -69,6 +135,10 @@ void readStored(RowSource& source, std::uint64_t first, std::size_t count, std::
 // `source` rows [first, first + count) in stored order, read into `buffer` or pointed at in memory.
 const std::uint8_t* storedRows(RowSource& source, std::uint64_t first, std::size_t count, std::uint8_t* buffer)
 {
+    if (source.png) {
+        source.png->read(first, count, std::size_t(source.stride), buffer);
+        return buffer;
+    }
     if (!source.file)
         return source.memory + source.offset + first * source.stride;
     readStored(source, first, count, buffer);
@@ -77,9 +147,43 @@ const std::uint8_t* storedRows(RowSource& source, std::uint64_t first, std::size
 
 } // namespace
 
+namespace {
+
+std::optional<RowSource> openPngRows(const ImageKindInfo& info, const std::filesystem::path& path)
+{
+    if (!pngSupported())
+        return std::nullopt;
+    try {
+        auto file = std::make_unique<sys::InputFile>(path);
+        const std::uint64_t length = file->length();
+        if (length == 0 || length > info.maxFileBytes)
+            return std::nullopt;
+        auto rows = std::make_shared<PngRows>(std::move(file), path);
+        const PngLayout& png = rows->layout();
+        // An interlaced image's rows come only once its passes are put together.
+        if (png.interlaced)
+            return std::nullopt;
+        RowSource source;
+        source.width = int(png.width);
+        source.height = int(png.height);
+        source.format.bitsPerPixel = rows->outputBits();
+        source.stride = TBitmap::StrideFor(std::uint64_t(source.width), source.format.bitsPerPixel);
+        source.fileLength = length;
+        source.path = path;
+        source.png = std::move(rows);
+        return source;
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 std::optional<RowSource> openRowSource(TImageKind kind, const std::filesystem::path& path)
 {
     const ImageKindInfo& info = imageKindInfo(kind);
+    if (kind == ikPng)
+        return openPngRows(info, path);
     if (!liesInRows(info))
         return std::nullopt;
     std::unique_ptr<sys::InputFile> file;
@@ -143,6 +247,16 @@ std::optional<RowTarget> rowTargetFor(TImageKind kind, const RowSource& source, 
     const TBitDepth from = TBitmap::DepthOf(source.format);
     const ImageKindInfo& info = imageKindInfo(kind);
     RowTarget target;
+    if (kind == ikPng) {
+        // Rows with alpha other than a font's mask are looked at whole first, for the form they take.
+        if (!pngSupported() || depth || (carriesAlpha(source.format) && !source.format.maskAlpha))
+            return std::nullopt;
+        target.png = true;
+        target.format = source.format;
+        target.stride = source.stride;
+        target.fileBytes = std::uint64_t(source.width * (carriesAlpha(source.format) ? 4 : 3) + 1) * std::uint64_t(source.height);
+        return target;
+    }
     if (info.layout == FileLayout::BmpRows) {
         target.format = source.format;
         if (depth && *depth != from) {
@@ -170,8 +284,10 @@ std::optional<RowTarget> rowTargetFor(TImageKind kind, const RowSource& source, 
     } else {
         return std::nullopt;
     }
-    // Rows that keep their form are written as they are stored.
+    // Rows that keep their form are written as they are stored; a PNG's come top to bottom.
     if (!target.convertTo && target.stride != source.stride)
+        return std::nullopt;
+    if (source.png && target.bottomFirst)
         return std::nullopt;
     target.fileBytes = target.header.size() + target.stride * std::uint64_t(source.height);
     return target;
@@ -197,8 +313,59 @@ void readRowsInto(RowSource& source, std::uint8_t* store)
     }
 }
 
+namespace {
+
+// Writes a PNG from the source's rows, a block at a time in the order the file holds them, each
+// handed to the encoder top to bottom in the form writePng takes from the loaded bitmap.
+void streamToPng(RowSource& source, SafeFileWriter::Sink& sink)
+{
+    const int width = source.width, height = source.height;
+    const bool alpha = carriesAlpha(source.format);
+    const TBitDepth from = TBitmap::DepthOf(source.format);
+    const bool words = from == bd15Bit || from == bd16Bit;
+    // 24-bit rows and a mask's 32-bit ones go as they are; every other depth becomes 24 bits.
+    const bool converts = !alpha && source.format.bitsPerPixel != 24;
+    const std::size_t inStride = std::size_t(source.stride);
+    const std::size_t outStride = converts ? std::size_t(width) * 3 : inStride;
+    const std::size_t blockRows = std::min<std::size_t>(
+        std::size_t(height), std::max<std::size_t>(1, kBlockBytes / std::max(inStride, outStride)));
+    const bool ownRows = source.file != nullptr || source.png != nullptr;
+    UninitialisedBytes in(ownRows ? blockRows * inStride : 0);
+    UninitialisedBytes out(converts || (source.swapRedBlue && !ownRows) ? blockRows * outStride : 0);
+    const BitmapFormat bgr = formatFor(bd24Bit);
+    PngRowEncoder encoder(width, height, alpha ? PngRowLayout::Bgra : PngRowLayout::Bgr, words,
+                          [&sink](std::span<const std::uint8_t> bytes) { sink.append(bytes); });
+    for (int top = 0; top < height;) {
+        const int count = int(std::min<std::size_t>(blockRows, std::size_t(height - top)));
+        const std::uint64_t firstStored = source.topDown ? std::uint64_t(top) : std::uint64_t(height - top - count);
+        const std::uint8_t* rows = storedRows(source, firstStored, std::size_t(count), in.data());
+        std::size_t stride = inStride;
+        if (source.swapRedBlue) {
+            // RAW rows have no fill, so a block of them is one run of pixels.
+            std::uint8_t* to = ownRows ? in.data() : out.data();
+            copySwappingRedBlue(rows, to, std::size_t(count) * std::size_t(width));
+            rows = to;
+        }
+        if (converts) {
+            convertRows(source.format, rows, inStride, bd24Bit, bgr, out.data(), outStride, width, count);
+            rows = out.data();
+            stride = outStride;
+        }
+        for (int i = 0; i < count; ++i)
+            encoder.addRows(rows + std::size_t(source.topDown ? i : count - 1 - i) * stride, stride, 1);
+        top += count;
+    }
+    encoder.finish();
+}
+
+} // namespace
+
 void streamRows(RowSource& source, const RowTarget& target, SafeFileWriter::Sink& sink)
 {
+    if (target.png) {
+        streamToPng(source, sink);
+        return;
+    }
     if (!target.header.empty())
         sink.append(std::span<const std::uint8_t>(target.header));
     const std::size_t inStride = std::size_t(source.stride);
@@ -212,7 +379,7 @@ void streamRows(RowSource& source, const RowTarget& target, SafeFileWriter::Sink
     // buffer is fresh memory, whose first touch costs a page fault per page, so there are as few
     // as the job allows. Red and blue are exchanged only in RAW rows, which have no fill, so a
     // block of them is one run of pixels.
-    const bool ownRows = source.file != nullptr;
+    const bool ownRows = source.file != nullptr || source.png != nullptr;
     UninitialisedBytes in(ownRows ? blockRows * inStride : 0);
     UninitialisedBytes swapped(!ownRows && converts && source.swapRedBlue ? blockRows * inStride : 0);
     UninitialisedBytes out(converts || (swapOnce && !ownRows) ? blockRows * outStride : 0);

@@ -6,7 +6,9 @@
 
 #include "image/system/errors.h"
 #include "image/system/file_io.h"
+#include "image/system/memory.h"
 #include "image/core/downscale.h"
+#include "image/codecs/png.h"
 #include "image/kinds/logo_key.h"
 #include "image/kinds/registry.h"
 #include "image/files/load_save.h"
@@ -86,7 +88,9 @@ const ImageKindInfo& thumbnailFileKind()
 std::vector<std::uint8_t> thumbnailFileBytes(TBitmap& thumbnail, const std::filesystem::path& path)
 {
     const TImageKind kind = thumbnailFileKind().kind;
-    return inStep(FileStep::Encoding, kind, path, [&] { return encodeImage(kind, thumbnail); });
+    return inStep(FileStep::Encoding, kind, path, [&] {
+        return kind == ikPng ? withMemory([&] { return writeThumbnailPng(thumbnail); }) : encodeImage(kind, thumbnail);
+    });
 }
 
 } // namespace vorlane

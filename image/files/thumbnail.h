@@ -37,7 +37,8 @@ TBitmap drawThumbnail(TImageKind kind, std::vector<std::uint8_t> head, std::uint
 TBitmap thumbnailOfFile(TImageKind kind, const std::filesystem::path& path, int side);
 
 // The kind a thumbnail's file is (PNG, which file managers read), and the bytes of that file for a
-// drawn thumbnail; fails as encoding fails, naming `path`.
+// drawn thumbnail, a PNG in the smallest lossless form (nobody paints on it); fails as encoding
+// fails, naming `path`.
 const ImageKindInfo& thumbnailFileKind();
 std::vector<std::uint8_t> thumbnailFileBytes(TBitmap& thumbnail, const std::filesystem::path& path);
 

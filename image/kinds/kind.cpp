@@ -6,12 +6,18 @@
 
 namespace vorlane {
 
-void assignPacked(const ImageKindInfo& info, int height, std::vector<std::uint8_t> pixels, TBitmap& bitmap,
-                  const ProgressCallback& progress)
+BitmapFormat packedFormat(const ImageKindInfo& info)
 {
     BitmapFormat format;
     format.bitsPerPixel = info.bytesPerPixel * 8;
-    bitmap.Assign(info.width, height, std::move(format), std::move(pixels));
+    format.maskAlpha = info.bytesPerPixel == 4;
+    return format;
+}
+
+void assignPacked(const ImageKindInfo& info, int height, std::vector<std::uint8_t> pixels, TBitmap& bitmap,
+                  const ProgressCallback& progress)
+{
+    bitmap.Assign(info.width, height, packedFormat(info), std::move(pixels));
     report(progress, CodecStep::Shaped);
     report(progress, CodecStep::Transferred);
 }

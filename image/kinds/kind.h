@@ -136,6 +136,10 @@ inline bool redFirst(const ImageKindInfo& info)
 // memory (red and blue exchanged for the RAW logo and sky).
 enum class SwapRedBlueBytes { Yes, No };
 
+// The form a headerless kind's pixels take in the bitmap: its depth, and for the 32-bit font its
+// fourth byte marked as the mask the game draws by.
+BitmapFormat packedFormat(const ImageKindInfo& info);
+
 // Gives the bitmap the kind's width, `height` rows and the kind's depth, with `pixels` (packed rows,
 // whose length is a multiple of 4 bytes for every game kind) as its pixel store as they are.
 void assignPacked(const ImageKindInfo& info, int height, std::vector<std::uint8_t> pixels, TBitmap& bitmap,

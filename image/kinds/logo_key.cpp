@@ -88,6 +88,21 @@ void alphaFromKey(const TBitmap& source, LogoKey key, TBitmap& shown)
     const int width = source.Width();
     const int height = source.Height();
     std::vector<std::uint8_t> pixels = allocateZeroed(std::uint64_t(width) * 4 * std::uint64_t(height));
+    // A 24-bit logo, as every logo file opens, is read straight from its rows.
+    if (source.BitsPerPixel() == 24 && !source.Format().hasMasks && !source.IsDevice()) {
+        for (int r = 0; r < height; ++r) {
+            const std::uint8_t* in = source.Pixels() + std::size_t(r) * source.Stride();
+            std::uint8_t* out = pixels.data() + std::size_t(r) * std::size_t(width) * 4;
+            for (int x = 0; x < width; ++x, in += 3, out += 4) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = keyAlpha(KeyPixel{in[0], in[1], in[2]}, key);
+            }
+        }
+        shown.Assign(width, height, plainFormat(32), std::move(pixels));
+        return;
+    }
     std::vector<std::uint32_t> argb(std::size_t(width), 0);
     for (int r = 0; r < height; ++r) {
         // Colours by the bitmap's own rule for every depth; the alpha is the key's alone.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <typeinfo>
 #include <vector>
 
@@ -8,6 +9,8 @@
 
 #include "image/system/errors.h"
 #include "image/codecs/deflate.h"
+#include "image/codecs/deflate_engine.h"
+#include "image/codecs/deflate_pieces.h"
 #include "tests/support/test_bytes.h"
 
 using namespace vorlane;
@@ -234,4 +237,118 @@ TEST(InflateBounded, StreamThatGoesOnPastTheCountingCapIsRefusedAsABomb)
     Bytes large(kCap + 1, 0xAB);
     EXPECT_EQ(InflateToBuffer(pastCap.data(), pastCap.size(), large.data(), large.size()), kCap + 1);
     EXPECT_EQ(large.back(), 0);
+}
+
+// ---- The deflate engine of PNG image data, and our own pieces
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Inflates a raw deflate stream with zlib: the reader every other program uses.
+Bytes zlibInflated(const Bytes& stream, std::size_t expected)
+{
+    Bytes out(expected + 64);
+    z_stream z{};
+    inflateInit2(&z, -15);
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = uInt(stream.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const int result = inflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    EXPECT_EQ(result, Z_STREAM_END);
+    return out;
+}
+
+// Inputs that take each of a piece's paths: coded literals, long runs (past one match, past one
+// block), stored blocks for bytes that do not compress, and a single byte.
+std::vector<std::pair<const char*, Bytes>> pieceInputs()
+{
+    Bytes runs(200000, 7);
+    for (std::size_t i = 0; i < runs.size(); i += 1000)
+        runs[i] = std::uint8_t(i / 1000);
+    Bytes residuals = noise(150000, 3);
+    for (std::uint8_t& b : residuals)
+        b = std::uint8_t(b % 9 - 4);  // small residuals, as filtered rows give
+    return {{"small residuals", residuals}, {"runs", runs}, {"noise", noise(100000, 4)}, {"one byte", Bytes{42}}};
+}
+
+} // namespace
+
+TEST(DeflatePieces, EachPieceAndThePiecesJoinedInflateToTheirBytes)
+{
+    for (const auto& [name, input] : pieceInputs()) {
+        SCOPED_TRACE(name);
+        Bytes whole;
+        deflatePiece(input.data(), input.size(), PieceEnd::LastPiece, whole);
+        EXPECT_TRUE(zlibInflated(whole, input.size()) == input);
+        if (input.size() < 3)
+            continue;
+        // Three pieces one after the other are one stream; each but the last ends with an empty
+        // stored block, and inflates alone once given an empty final block.
+        const std::size_t cuts[4] = {0, input.size() / 3, 2 * input.size() / 3, input.size()};
+        Bytes joined;
+        for (int p = 0; p < 3; ++p) {
+            const bool last = p == 2;
+            Bytes piece;
+            deflatePiece(input.data() + cuts[p], cuts[p + 1] - cuts[p], last ? PieceEnd::LastPiece : PieceEnd::StreamGoesOn, piece);
+            if (!last) {
+                EXPECT_TRUE(Bytes(piece.end() - 4, piece.end()) == Bytes(kPieceEndMark, kPieceEndMark + 4));
+                Bytes alone = piece;
+                alone.insert(alone.end(), {0x03, 0x00});
+                EXPECT_TRUE(zlibInflated(alone, cuts[p + 1] - cuts[p]) ==
+                            Bytes(input.begin() + std::ptrdiff_t(cuts[p]), input.begin() + std::ptrdiff_t(cuts[p + 1])));
+            }
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        }
+        EXPECT_TRUE(zlibInflated(joined, input.size()) == input);
+    }
+    // Runs and small residuals compress; noise is stored with little more than its own bytes.
+    Bytes runs, stored;
+    deflatePiece(pieceInputs()[1].second.data(), 200000, PieceEnd::LastPiece, runs);
+    deflatePiece(pieceInputs()[2].second.data(), 100000, PieceEnd::LastPiece, stored);
+    EXPECT_LT(runs.size(), 4000u);
+    EXPECT_LE(stored.size(), 100000u + 5 * 2 + 8);
+}
+
+TEST(DeflateEngine, InflateWholeTakesOnlyAStreamOfExactlyItsSize)
+{
+    const Bytes input = pieceInputs()[0].second;
+    for (const int level : {1, 6, deflateEngineMaxLevel()}) {
+        SCOPED_TRACE(level);
+        WholeDeflater deflater(level);
+        Bytes stream(deflater.bound(input.size()));
+        stream.resize(deflater.compress(input.data(), input.size(), stream.data(), stream.size()));
+        EXPECT_TRUE(zlibInflated(stream, input.size()) == input);
+        // Bytes after the stream are left alone, and its length is what it used.
+        Bytes followed = stream;
+        followed.insert(followed.end(), {1, 2, 3});
+        Bytes out(input.size());
+        EXPECT_EQ(inflateWhole(followed.data(), followed.size(), out.data(), out.size()), stream.size());
+        EXPECT_TRUE(out == input);
+        Bytes more(input.size() + 1), fewer(input.size() - 1);
+        EXPECT_FALSE(inflateWhole(stream.data(), stream.size(), more.data(), more.size()));
+        EXPECT_FALSE(inflateWhole(stream.data(), stream.size(), fewer.data(), fewer.size()));
+        EXPECT_FALSE(inflateWhole(stream.data(), stream.size() / 2, out.data(), out.size()));
+        Bytes damaged = stream;
+        damaged[0] |= 0x06;  // the block type that does not exist
+        EXPECT_FALSE(inflateWhole(damaged.data(), damaged.size(), out.data(), out.size()));
+    }
+}
+
+TEST(DeflateEngine, ChecksumsCarryOnAndJoin)
+{
+    const Bytes a = noise(70001, 5), b = noise(200003, 6);  // runs past the modulus of 65521
+    Bytes both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    const std::uint32_t whole = std::uint32_t(adler32(1, both.data(), uInt(both.size())));
+    EXPECT_EQ(adler32Of(adler32Of(1, a.data(), a.size()), b.data(), b.size()), whole);
+    EXPECT_EQ(adler32Joined(adler32Of(1, a.data(), a.size()), adler32Of(1, b.data(), b.size()), b.size()), whole);
+    EXPECT_EQ(crc32Of(crc32Of(0, a.data(), a.size()), b.data(), b.size()),
+              std::uint32_t(crc32(0, both.data(), uInt(both.size()))));
+    // Nothing to add leaves a checksum as it was, where both libraries would start afresh.
+    EXPECT_EQ(crc32Of(0x12345678, nullptr, 0), 0x12345678u);
+    EXPECT_EQ(adler32Of(0x12345678, nullptr, 0), 0x12345678u);
 }

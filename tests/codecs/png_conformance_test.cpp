@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "image/core/bitmap.h"
 #include "image/codecs/png.h"
 #include "image/codecs/png_chunks.h"
+#include "tests/support/png_builder.h"
 #include "tests/support/test_files.h"
 
 using namespace vorlane;
@@ -243,8 +245,8 @@ TEST(PngSuite, CutGoodFilesAreRefusedAndTheImageKept)
     }
 }
 
-// The chunk reader that the builds with the system's codec check files with takes exactly the
-// files the reader takes, with the same size and alpha, and refuses the same corrupt ones.
+// The chunk reader on its own takes exactly the files the reader takes, with the same size and
+// alpha, and refuses the same corrupt ones.
 TEST(PngSuite, ChunkReaderTakesWhatTheReaderTakes)
 {
     if (!suitePresent())
@@ -262,14 +264,39 @@ TEST(PngSuite, ChunkReaderTakesWhatTheReaderTakes)
         EXPECT_EQ(layout.width, std::uint32_t(b.Width()));
         EXPECT_EQ(layout.height, std::uint32_t(b.Height()));
         EXPECT_EQ(layout.hasAlpha(), b.BitDepth() == bd32Bit);
-        // What the codec is handed is itself a file both readers take.
-        TBitmap plain;
-        readPng(plainPngFile(layout), plain);
-        EXPECT_EQ(plain.Width(), b.Width());
         // Cut anywhere before the end chunk's CRC, the chunks are refused, never read past the end.
         for (std::size_t n = 0; n + 4 < file.size(); ++n) {
             const Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(n));
             EXPECT_THROW(readPngChunks(cut), EInvalidGraphic) << "cut at " << n;
+        }
+    }
+}
+
+// Every file reads alike whichever way its image data is inflated: whole from memory, a block at a
+// time by zlib from offsets of a file, or as a streamed conversion holds it. Good files give the
+// same rows, bad ones are refused every way.
+TEST(PngSuite, EveryWayOfInflatingReadsAlike)
+{
+    if (!suitePresent())
+        GTEST_SKIP() << "no PNG support, or PNG conformance suite not found at " << kSuite;
+    for (const SuiteFile& f : suiteFiles()) {
+        SCOPED_TRACE(f.name);
+        const Bytes file = test::readFile(kSuite / "png" / f.name);
+        std::optional<Bytes> whole;
+        try {
+            PngMemory memory(file);
+            whole = test::decodedRows(memory, PngHolding::Whole);
+        } catch (const EInvalidGraphic&) {
+        }
+        EXPECT_EQ(whole.has_value(), f.good);
+        for (const PngHolding holding : {PngHolding::Bounded, PngHolding::Streamed}) {
+            test::FileLikeSource onDisk(file);
+            std::optional<Bytes> rows;
+            try {
+                rows = test::decodedRows(onDisk, holding);
+            } catch (const EInvalidGraphic&) {
+            }
+            EXPECT_EQ(rows, whole) << (holding == PngHolding::Bounded ? "bounded" : "streamed");
         }
     }
 }

@@ -15,8 +15,12 @@
 #include "image/system/errors.h"
 #include "image/core/bitmap.h"
 #include "image/codecs/png.h"
+#include "image/codecs/deflate_engine.h"
+#include "image/codecs/png_decoder.h"
 #include "image/codecs/png_writer.h"
+#include "tests/codecs/png_reader.h"
 #include "tests/support/allocation_watch.h"
+#include "tests/support/png_builder.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"
 
@@ -27,82 +31,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// ---- PNG files built by hand, so every field and every byte of image data is the test's choice.
-
-void put32(Bytes& out, std::uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        out.push_back(std::uint8_t(v >> s));
-}
-
-Bytes chunk(const char* type, const Bytes& data)
-{
-    Bytes out;
-    put32(out, std::uint32_t(data.size()));
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(out, std::uint32_t(crc32(0, out.data() + 4, uInt(data.size() + 4))));
-    return out;
-}
-
-Bytes ihdr(std::uint32_t width, std::uint32_t height, int depth, int colourType, int interlace = 0)
-{
-    Bytes d;
-    put32(d, width);
-    put32(d, height);
-    d.insert(d.end(), {std::uint8_t(depth), std::uint8_t(colourType), 0, 0, std::uint8_t(interlace)});
-    return chunk("IHDR", d);
-}
-
-Bytes zlibOf(const Bytes& data)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    Bytes out(size);
-    compress2(out.data(), &size, data.data(), uLong(data.size()), 6);
-    out.resize(size);
-    return out;
-}
-
-// Rows of filter byte 0 followed by the row's bytes.
-Bytes unfilteredRows(const Bytes& samples, std::size_t rowBytes)
-{
-    Bytes raw;
-    for (std::size_t at = 0; at < samples.size(); at += rowBytes) {
-        raw.push_back(0);
-        raw.insert(raw.end(), samples.begin() + std::ptrdiff_t(at), samples.begin() + std::ptrdiff_t(at + rowBytes));
-    }
-    return raw;
-}
-
-// The same rows in Adam7 order: seven passes of sub-images, each row with filter byte 0.
-Bytes adam7Rows(const Bytes& samples, int width, int height, int pixelBytes)
-{
-    static const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    Bytes raw;
-    for (const auto& p : pass) {
-        if (p[0] >= width)
-            continue;
-        for (int y = p[1]; y < height; y += p[3]) {
-            raw.push_back(0);
-            for (int x = p[0]; x < width; x += p[2]) {
-                const auto at = samples.begin() + std::ptrdiff_t((std::size_t(y) * width + x) * pixelBytes);
-                raw.insert(raw.end(), at, at + pixelBytes);
-            }
-        }
-    }
-    return raw;
-}
-
-Bytes pngOf(std::initializer_list<Bytes> chunks)
-{
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    for (const Bytes& c : chunks)
-        out.insert(out.end(), c.begin(), c.end());
-    const Bytes end = chunk("IEND", {});
-    out.insert(out.end(), end.begin(), end.end());
-    return out;
-}
+using test::adam7Rows;
+using test::chunk;
+using test::ihdr;
+using test::pngOf;
+using test::put32;
+using test::unfilteredRows;
+using test::zlibOf;
 
 // A 4 x 2 8-bit RGB image with the given chunks between the header and the image data.
 const Bytes kRgbSamples = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120,
@@ -340,72 +275,97 @@ std::uint32_t grey(int v)
 
 } // namespace
 
-TEST_F(PngWrite, EachPictureTakesTheSmallestLosslessFormAndReadsBackExactly)
+struct Form {
+    int colourType, depth;
+    bool transparencyTable;
+};
+
+// A picture to edit is 8-bit truecolour, with a transparent colour where one colour alone is
+// transparent, an alpha channel otherwise; a thumbnail takes the smallest lossless form. Both read
+// back exactly, in the depth the picture had.
+TEST_F(PngWrite, EachPictureTakesItsFormForEditingAndForAThumbnail)
 {
     constexpr std::uint32_t kOpaque = 0xFF000000;
     // Colour noise with no pure black, so black is free to be a key.
     const auto colours = [](int x, int y) { return (hashed(x, y) & 0xFFFFFF) | 0x010000; };
+    TBitmap font = pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? 0u : kOpaque | colours(x, y); });
+    BitmapFormat mask = font.Format();
+    mask.maskAlpha = true;
+    font.Assign(40, 30, mask, Bytes(font.Pixels(), font.Pixels() + font.Stride() * 30));
     const struct {
         const char* name;
         TBitmap picture;
-        int colourType, depth;
-        bool transparencyTable;
+        Form editing, thumbnail;
     } cases[] = {
-        {"many colours", pictureOf(40, 30, 24, colours), 2, 8, false},
-        {"16 colours", pictureOf(40, 30, 24, [](int x, int y) { return hashed(x, y) % 16 * 0x0F0703u; }), 3, 4, false},
-        {"3 colours", pictureOf(40, 30, 24, [](int x, int y) { return hashed(x, y) % 3 * 0x405060u; }), 3, 2, false},
-        {"black and white", pictureOf(40, 30, 24, [](int x, int y) { return grey(hashed(x, y) % 2 * 255); }), 0, 1, false},
-        {"grey in 16 steps of 17", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 16) * 17); }), 0, 4, false},
-        {"grey of every value", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 256)); }), 0, 8, false},
+        {"many colours", pictureOf(40, 30, 24, colours), {2, 8, false}, {2, 8, false}},
+        {"16 colours", pictureOf(40, 30, 24, [](int x, int y) { return hashed(x, y) % 16 * 0x0F0703u; }), {2, 8, false}, {3, 4, false}},
+        {"3 colours", pictureOf(40, 30, 24, [](int x, int y) { return hashed(x, y) % 3 * 0x405060u; }), {2, 8, false}, {3, 2, false}},
+        {"black and white", pictureOf(40, 30, 24, [](int x, int y) { return grey(hashed(x, y) % 2 * 255); }), {2, 8, false}, {0, 1, false}},
+        {"grey in 16 steps of 17", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 16) * 17); }), {2, 8, false}, {0, 4, false}},
+        {"grey of every value", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 256)); }), {2, 8, false}, {0, 8, false}},
         // Three levels fit 2-bit indexes; as grey they would need 8 bits.
-        {"three odd greys", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 3) * 100); }), 3, 2, false},
-        {"a logo keyed black", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? 0u : kOpaque | colours(x, y); }), 2, 8, true},
-        {"grey keyed", pictureOf(40, 30, 32, [](int x, int y) { return x % 5 == 0 ? grey(7) : kOpaque | grey(int(hashed(x, y) % 256) | 8); }), 0, 8, true},
-        {"two transparent colours", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? x % 2 * 0x10u : kOpaque | colours(x, y); }), 6, 8, false},
-        {"the key colour also opaque", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? (y % 2 ? kOpaque : 0u) : kOpaque | colours(x, y); }), 6, 8, false},
-        {"few colours, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return (hashed(x, y) % 200) * 0x01010305u; }), 3, 8, true},
-        {"grey, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return (hashed(x, y) & 0xFF000000) | grey((x * 6 + y) % 256); }), 4, 8, false},
-        {"colour, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return hashed(x, y); }), 6, 8, false},
+        {"three odd greys", pictureOf(40, 30, 24, [](int x, int y) { return grey(int(hashed(x, y) % 3) * 100); }), {2, 8, false}, {3, 2, false}},
+        {"a logo keyed black", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? 0u : kOpaque | colours(x, y); }), {2, 8, true}, {2, 8, true}},
+        {"the same alpha as a font's mask", std::move(font), {6, 8, false}, {2, 8, true}},
+        {"grey keyed", pictureOf(40, 30, 32, [](int x, int y) { return x % 5 == 0 ? grey(7) : kOpaque | grey(int(hashed(x, y) % 256) | 8); }), {2, 8, true}, {0, 8, true}},
+        {"two transparent colours", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? x % 2 * 0x10u : kOpaque | colours(x, y); }), {6, 8, false}, {6, 8, false}},
+        {"the key colour also opaque", pictureOf(40, 30, 32, [&](int x, int y) { return x % 7 == 0 ? (y % 2 ? kOpaque : 0u) : kOpaque | colours(x, y); }), {6, 8, false}, {6, 8, false}},
+        {"few colours, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return (hashed(x, y) % 200) * 0x01010305u; }), {6, 8, false}, {3, 8, true}},
+        {"grey, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return (hashed(x, y) & 0xFF000000) | grey((x * 6 + y) % 256); }), {6, 8, false}, {4, 8, false}},
+        {"colour, alpha varying", pictureOf(40, 30, 32, [](int x, int y) { return hashed(x, y); }), {6, 8, false}, {6, 8, false}},
         // Alpha 255 everywhere: no alpha channel, and a table that no pixel matches keeps the
         // picture 32-bit when read, as it was written.
-        {"opaque 32-bit, many colours", pictureOf(40, 30, 32, [&](int x, int y) { return kOpaque | colours(x, y); }), 2, 8, true},
-        {"opaque 32-bit, 16 colours", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | hashed(x, y) % 16 * 0x0F0703u; }), 3, 4, true},
-        {"opaque 32-bit grey", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | grey(int(hashed(x, y) % 200)); }), 0, 8, true},
-        {"opaque 32-bit grey of every value", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | grey((x + 40 * y) % 256); }), 3, 8, true},
-        {"transparent everywhere, one colour", pictureOf(40, 30, 32, [](int, int) { return 0x123456u; }), 3, 1, true},
+        {"opaque 32-bit, many colours", pictureOf(40, 30, 32, [&](int x, int y) { return kOpaque | colours(x, y); }), {2, 8, true}, {2, 8, true}},
+        {"opaque 32-bit, 16 colours", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | hashed(x, y) % 16 * 0x0F0703u; }), {2, 8, true}, {3, 4, true}},
+        {"opaque 32-bit grey", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | grey(int(hashed(x, y) % 200)); }), {2, 8, true}, {0, 8, true}},
+        {"opaque 32-bit grey of every value", pictureOf(40, 30, 32, [](int x, int y) { return kOpaque | grey((x + 40 * y) % 256); }), {2, 8, true}, {3, 8, true}},
+        {"transparent everywhere, one colour", pictureOf(40, 30, 32, [](int, int) { return 0x123456u; }), {2, 8, true}, {3, 1, true}},
+        {"a 15-bit screen", bitmapOf(bd15Bit, 40, 30, 3), {2, 8, false}, {2, 8, false}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bytes file = writePng(c.picture);
-        ASSERT_GT(file.size(), 33u);
-        EXPECT_EQ(file[25], c.colourType);
-        EXPECT_EQ(file[24], c.depth);
-        const std::vector<std::string> types = chunkTypes(file);
-        EXPECT_EQ(std::count(types.begin(), types.end(), "tRNS"), c.transparencyTable ? 1 : 0);
-        EXPECT_EQ(std::count(types.begin(), types.end(), "PLTE"), c.colourType == 3 ? 1 : 0);
-        TBitmap back;
-        readPng(file, back);
-        ASSERT_EQ(back.BitDepth(), c.picture.BitDepth());
-        EXPECT_EQ(rowsOf(back), rowsOf(c.picture));
+        for (const PngPurpose purpose : {PngPurpose::Editing, PngPurpose::Thumbnail}) {
+            const bool editing = purpose == PngPurpose::Editing;
+            SCOPED_TRACE(std::string(c.name) + (editing ? ", to edit" : ", as a thumbnail"));
+            const Form& form = editing ? c.editing : c.thumbnail;
+            const Bytes file = editing ? writePng(c.picture) : writeThumbnailPng(c.picture);
+            ASSERT_GT(file.size(), 33u);
+            EXPECT_EQ(file[25], form.colourType);
+            EXPECT_EQ(file[24], form.depth);
+            const std::vector<std::string> types = chunkTypes(file);
+            EXPECT_EQ(std::count(types.begin(), types.end(), "tRNS"), form.transparencyTable ? 1 : 0);
+            EXPECT_EQ(std::count(types.begin(), types.end(), "PLTE"), form.colourType == 3 ? 1 : 0);
+            TBitmap back;
+            readPng(file, back);
+            const TBitDepth depth = c.picture.BitDepth() == bd32Bit ? bd32Bit : bd24Bit;
+            ASSERT_EQ(back.BitDepth(), depth);
+            EXPECT_EQ(rowsOf(back), rowsOf(converted(c.picture, depth)));
+        }
     }
 }
 
-// The writer is deterministic and its settings matter only to the size: every filter choice and
-// level gives the same pixels back.
+// The writer is deterministic and its settings matter only to the size: every filter choice,
+// level and coder gives the same pixels back.
 TEST_F(PngWrite, EverySettingGivesTheSamePixels)
 {
     const TBitmap picture = pictureOf(33, 17, 32, [](int x, int y) { return (x + y) % 9 == 0 ? 0u : 0xFF000000u | hashed(x, y); });
     EXPECT_EQ(writePng(picture), writePng(picture));
-    for (const PngFilters filters : {PngFilters::None, PngFilters::Paeth, PngFilters::LeastSumAllFive,
-                                     PngFilters::LeastSumCheapThree, PngFilters::LeastEntropyAllFive,
-                                     PngFilters::LeastEntropyCheapThree})
-        for (const int level : {1, 9})
-            for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE}) {
+    for (const PngFilters filters : {PngFilters::None, PngFilters::Sub, PngFilters::Up, PngFilters::Paeth,
+                                     PngFilters::LeastSumAllFive, PngFilters::LeastEntropyAllFive,
+                                     PngFilters::LeastEntropyCheapThree, PngFilters::SteadyEntropyAllFive})
+        for (const int level : {0, 1, 9}) {
+            PngWriteSettings settings;
+            settings.trials = settings.alphaTrials = {filters};
+            settings.pieceFilters = filters;
+            settings.coder = level == 0 ? PngCoder::Pieces : PngCoder::Whole;
+            settings.level = settings.alphaLevel = level;
+            settings.pieceBytes = 200;  // several pieces
+            for (const PngPurpose purpose : {PngPurpose::Editing, PngPurpose::Thumbnail}) {
                 TBitmap back;
-                readPng(writePngWith(picture, {level, strategy, filters, level}), back);
+                readPng(writePngWith(picture, purpose, settings), back);
                 ASSERT_EQ(back.BitDepth(), bd32Bit);
-                EXPECT_EQ(rowsOf(back), rowsOf(picture)) << int(filters) << " " << level << " " << strategy;
+                EXPECT_EQ(rowsOf(back), rowsOf(picture)) << int(filters) << " " << level << " " << int(purpose);
             }
+        }
 }
 
 TEST_F(PngWrite, EmptyImageGivesAnEmptyFileAndBack)
@@ -551,6 +511,186 @@ TEST_F(PngRead, TheFirstSoundTransparencyTableCounts)
     EXPECT_EQ(b.ScanRow(1)[3], 255);
 }
 
+// ---- Pieces, and the ways image data is inflated
+
+namespace {
+
+using test::decodedRows;
+using test::FileLikeSource;
+
+// Each row filtered in turn by None, Sub, Up, Average and Paeth, as other writers mix them.
+Bytes mixedFilterRows(const Bytes& samples, std::size_t rowBytes, std::size_t bpp)
+{
+    Bytes out;
+    const Bytes zeros(rowBytes, 0);
+    for (std::size_t r = 0; r * rowBytes < samples.size(); ++r) {
+        const std::uint8_t* row = samples.data() + r * rowBytes;
+        const std::uint8_t* up = r == 0 ? zeros.data() : row - rowBytes;
+        const int type = int(r % 5);
+        out.push_back(std::uint8_t(type));
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0, b = up[i], c = i >= bpp ? up[i - bpp] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predicted[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+            out.push_back(std::uint8_t(row[i] - predicted[type]));
+        }
+    }
+    return out;
+}
+
+// The bytes of every chunk of `type`, in order.
+std::vector<Bytes> chunksOf(const Bytes& file, const char* type)
+{
+    std::vector<Bytes> found;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = (std::size_t(file[at]) << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        if (std::memcmp(file.data() + at + 4, type, 4) == 0)
+            found.emplace_back(file.begin() + std::ptrdiff_t(at + 8), file.begin() + std::ptrdiff_t(at + 8 + length));
+        at += length + 12;
+    }
+    return found;
+}
+
+// The file with the data of its `index`th chunk of `type` changed by `change`, its CRC made right.
+Bytes withChunkChanged(const Bytes& file, const char* type, std::size_t index, const std::function<void(Bytes&)>& change)
+{
+    Bytes out(file.begin(), file.begin() + 8);
+    std::size_t seen = 0;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = (std::size_t(file[at]) << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        const char* name = reinterpret_cast<const char*>(file.data() + at + 4);
+        Bytes data(file.begin() + std::ptrdiff_t(at + 8), file.begin() + std::ptrdiff_t(at + 8 + length));
+        if (std::memcmp(name, type, 4) == 0 && seen++ == index)
+            change(data);
+        const std::string kind(name, 4);
+        const Bytes whole = chunk(kind.c_str(), data);
+        out.insert(out.end(), whole.begin(), whole.end());
+        at += length + 12;
+    }
+    return out;
+}
+
+PngWriteSettings inPieces(std::size_t pieceBytes)
+{
+    PngWriteSettings settings;
+    settings.coder = PngCoder::Pieces;
+    settings.pieceBytes = pieceBytes;
+    return settings;
+}
+
+} // namespace
+
+// Image data is inflated whole, in our pieces two at a time, or by zlib a block at a time, from
+// memory or from offsets of a file; each gives every row, whatever filters the rows take.
+TEST_F(PngRead, EveryWayOfInflatingGivesTheSameRows)
+{
+    // Over 4 MiB of image data, so a bounded decoder streams it, split into chunks as other
+    // writers split theirs.
+    const int width = 1100, height = 1400;
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    const Bytes samples = noise(rowBytes * height, 41);
+    const Bytes foreign =
+        pngOf({ihdr(width, height, 8, 2), test::imageDataChunks(zlibOf(mixedFilterRows(samples, rowBytes, 3)), 65536)});
+    TBitmap picture;
+    readPng(foreign, picture);
+    const Bytes ours = writePngWith(picture, PngPurpose::Editing, inPieces(std::size_t{1} << 20));
+    ASSERT_GT(chunksOf(ours, "IDAT").size(), 3u);
+    for (const Bytes* file : {&foreign, &ours}) {
+        SCOPED_TRACE(file == &foreign ? "chunks of 64 KiB of one zlib stream" : "our pieces");
+        for (const PngHolding holding : {PngHolding::Whole, PngHolding::Bounded, PngHolding::Streamed}) {
+            PngMemory memory(*file);
+            FileLikeSource onDisk(*file);
+            EXPECT_TRUE(decodedRows(memory, holding) == samples);
+            EXPECT_TRUE(decodedRows(onDisk, holding) == samples);
+        }
+    }
+}
+
+// Our pieces join into one stream every reader takes: zlib inflates it in one go to the same
+// pixels. The pieces chunk comes before the image data, and each piece but the last ends on a
+// byte boundary with an empty stored block.
+TEST_F(PngRead, OurPiecesAreOneStreamForEveryReader)
+{
+    const TBitmap screen = bitmapOf(bd15Bit, 640, 200, 8);
+    const Bytes file = writePngWith(screen, PngPurpose::Editing, inPieces(64 * 1024));
+    const std::vector<std::string> types = chunkTypes(file);
+    ASSERT_GE(types.size(), 3u);
+    EXPECT_EQ(types[1], "vlPI");
+    const Bytes pieces = chunksOf(file, "vlPI")[0];
+    const std::uint32_t rows = (std::uint32_t(pieces[0]) << 24) | (pieces[1] << 16) | (pieces[2] << 8) | pieces[3];
+    EXPECT_EQ(rows, 64u * 1024 / (640 * 3 + 1));
+    EXPECT_EQ(pieces[4], 0);
+    const std::vector<Bytes> data = chunksOf(file, "IDAT");
+    EXPECT_EQ(data.size(), (200 + rows - 1) / rows);
+    for (std::size_t i = 0; i + 1 < data.size(); ++i)
+        EXPECT_TRUE(Bytes(data[i].end() - 4, data[i].end()) == (Bytes{0x00, 0x00, 0xFF, 0xFF})) << "piece " << i;
+
+    const std::optional<PngImage> other = ::readPng(file);
+    ASSERT_TRUE(other.has_value());
+    const TBitmap wide = converted(screen, bd24Bit);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::uint8_t* p = wide.Pixels() + std::size_t(y) * wide.Stride() + std::size_t(x) * 3;
+            ASSERT_EQ(other->argb[std::size_t(y) * 640 + std::size_t(x)],
+                      0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0])
+                << x << ", " << y;
+        }
+}
+
+// A pieces chunk is believed only where the image data chunks are as many as it says: one that
+// does not match them says nothing, and the data reads as the one stream it is. A piece that then
+// does not inflate alone, to its rows and to its end, is damage.
+TEST_F(PngRead, PiecesThatDoNotFitReadAsOneStreamAndDamagedPiecesAreRefused)
+{
+    const TBitmap screen = bitmapOf(bd15Bit, 640, 200, 9);
+    const Bytes file = writePngWith(screen, PngPurpose::Editing, inPieces(64 * 1024));
+    const Bytes expected = rowsOf(converted(screen, bd24Bit));
+    // 34 rows a piece make six chunks; so do 35, which the pieces then do not hold.
+    expectRefusedKeepingImage(withChunkChanged(file, "vlPI", 0, [](Bytes& d) { d[3] = 35; }), "The PNG image is damaged");
+    for (const std::uint8_t rows : {1, 33, 200}) {
+        SCOPED_TRACE(int(rows));
+        const Bytes other = withChunkChanged(file, "vlPI", 0, [&](Bytes& d) { d[3] = rows; });
+        TBitmap back;
+        readPng(other, back);
+        EXPECT_EQ(rowsOf(back), expected);
+        // Read from a file too, as streamed conversions read.
+        FileLikeSource onDisk(other);
+        EXPECT_EQ(decodedRows(onDisk, PngHolding::Bounded).size(), std::size_t(640) * 3 * 200);
+    }
+    const Bytes changedPiece = withChunkChanged(file, "IDAT", 2, [](Bytes& d) { d[d.size() / 2] ^= 0x5A; });
+    expectRefusedKeepingImage(changedPiece, "The PNG image is damaged");
+    const Bytes joinedEnd = withChunkChanged(file, "IDAT", 1, [](Bytes& d) { d.erase(d.end() - 4, d.end()); });
+    expectRefusedKeepingImage(joinedEnd, "The PNG image is damaged");
+}
+
+// The one stream the two engines part on: a fixed block using the length symbol 287, which the
+// format forbids (found by the fuzz target, from a valid file with one bit changed). libdeflate
+// takes it as the length 258, so the Linux build shows the picture; zlib refuses it, so the Windows
+// build does, and so does every build reading it a block at a time. Nothing else parts them.
+TEST_F(PngRead, OnlyLibdeflateTakesTheForbiddenLengthSymbol287)
+{
+    const Bytes file = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x20, 0x00, 0x00, 0x00, 0x20, 0x08, 0x04, 0x00, 0x00, 0x00, 0xD9, 0x73, 0xB2, 0x7F, 0x00, 0x00, 0x00,
+    0x04, 0x67, 0x41, 0x5D, 0x41, 0x00, 0x01, 0x86, 0xA0, 0x32, 0x3E, 0x94, 0xC4, 0x00, 0x00, 0x00, 0x35, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xFC, 0xCF, 0xC0, 0xC0, 0x01, 0x85, 0x9C, 0x68, 0x34, 0x31, 0x22, 0x9C,
+    0x2C, 0xDF, 0x19, 0x28, 0x03, 0x2C, 0x3F, 0x86, 0xBE, 0x01, 0xA3, 0x61, 0x30, 0x1A, 0x06, 0x54, 0x31, 0x60,
+    0x34, 0x10, 0x47, 0xC3, 0x80, 0x2A, 0x06, 0x8C, 0x06, 0xE2, 0x78, 0x18, 0x50, 0xC3, 0x00, 0x00, 0xDF, 0x2A,
+    0x20, 0x7D, 0xE3, 0x45, 0x04, 0x20, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
+    };
+    const bool lenient = std::string(deflateEngineName()) == "libdeflate";
+    if (lenient) {
+        TBitmap b;
+        readPng(file, b);
+        EXPECT_EQ(b.Width(), 32);
+        EXPECT_EQ(b.BitDepth(), bd32Bit);
+    } else {
+        expectRefusedKeepingImage(file, "The PNG image is damaged");
+    }
+    FileLikeSource onDisk(file);
+    EXPECT_THROW(decodedRows(onDisk, PngHolding::Streamed), EInvalidGraphic);
+}
+
 // ---- Damaged and hostile files
 
 TEST_F(PngRead, DamagedFilesAreRefusedAndTheImageKept)
@@ -624,7 +764,7 @@ TEST_F(PngRead, LargeClaimWithLittleDataIsRefusedBeforeTakingMuchMemory)
     EXPECT_LE(test::gLargest.load(), file.size() * 1032 * 32);
 }
 
-TEST(PngSupport, BuildWithoutLibspngRefusesClearly)
+TEST(PngSupport, BuildWithoutPngRefusesClearly)
 {
     if (pngSupported())
         GTEST_SKIP() << "this build has PNG support";

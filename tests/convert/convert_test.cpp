@@ -133,6 +133,110 @@ TEST_F(ConvertTest, ConvertsEveryKindAsTheCodecsDo)
     }
 }
 
+namespace {
+
+// The header fields and transparency table of a PNG file.
+struct PngForm {
+    int colourType = -1;
+    int depth = -1;
+    std::optional<Bytes> transparency;
+};
+
+PngForm pngForm(const Bytes& file)
+{
+    PngForm form;
+    if (file.size() < 33)
+        return form;
+    form.depth = file[24];
+    form.colourType = file[25];
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = (std::size_t(file[at]) << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        if (std::string(file.begin() + std::ptrdiff_t(at + 4), file.begin() + std::ptrdiff_t(at + 8)) == "tRNS")
+            form.transparency = Bytes(file.begin() + std::ptrdiff_t(at + 8), file.begin() + std::ptrdiff_t(at + 8 + length));
+        at += length + 12;
+    }
+    return form;
+}
+
+// A logo of noise with every seventh pixel in the key colour (red, green, blue as the file holds
+// them), and no other pixel of it.
+Bytes keyedLogo(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint32_t seed)
+{
+    Bytes raw = noise(393216, seed);
+    for (std::size_t p = 0; p < 512 * 256; ++p) {
+        std::uint8_t* px = raw.data() + 3 * p;
+        if (p % 7 == 0) {
+            px[0] = red, px[1] = green, px[2] = blue;
+        } else if (px[0] == red && px[1] == green && px[2] == blue) {
+            px[1] ^= 1;
+        }
+    }
+    return raw;
+}
+
+// A font as the game's sample has it: light glyphs drawn where the mask is 255, black where it is
+// 0, no opaque black; so its mask could be one key colour, and is kept as an alpha channel all the same.
+Bytes sampleFont()
+{
+    Bytes font(262144, 0);
+    const Bytes shade = noise(65536, 9);
+    for (std::size_t p = 0; p < 65536; ++p)
+        if ((p / 7 + p / 256 / 5) % 3 == 0) {
+            const std::uint8_t v = std::uint8_t(128 | shade[p]);
+            font[4 * p] = font[4 * p + 1] = font[4 * p + 2] = v;
+            font[4 * p + 3] = 255;
+        }
+    return font;
+}
+
+} // namespace
+
+// Every game kind saved as PNG opens in a paint program's RGB mode: 8-bit colour (type 2), a
+// logo's key colour marked transparent, a font's mask as an alpha channel (type 6). Saved back, the
+// PNG gives the game file byte for byte (a pack its colours: bit 15 lives only in a 16-bit BMP).
+TEST_F(ConvertTest, EveryGameKindBecomesAnRgbPngAndComesBackExactly)
+{
+    Bytes pack = noise(3 * kScreenBytes, 5);
+    Bytes colours = pack;
+    for (std::size_t i = 1; i < colours.size(); i += 2)
+        colours[i] &= 0x7F;
+    const Bytes blackKeyed = keyedLogo(0, 0, 0, 6);
+    const Bytes magentaKeyed = keyedLogo(255, 0, 255, 7);
+    const struct {
+        const char* name;
+        Bytes file;
+        TImageKind kind;
+        int colourType;
+        std::optional<Bytes> transparency;
+        Bytes back;  // what the PNG saved back under the same name gives
+    } cases[] = {
+        {"LOGO.RAW", blackKeyed, ikLogoRaw, 2, Bytes{0, 0, 0, 0, 0, 0}, blackKeyed},
+        {"UKLOGO.PAK", decodeEncode(ikLogoRaw, blackKeyed, ikLogoPak), ikLogoPak, 2, Bytes{0, 0, 0, 0, 0, 0},
+         decodeEncode(ikLogoRaw, blackKeyed, ikLogoPak)},
+        {"LOGO512.PAK", decodeEncode(ikLogoRaw, magentaKeyed, ikLogoPak), ikLogoPak, 2, Bytes{0, 255, 0, 0, 0, 255},
+         decodeEncode(ikLogoRaw, magentaKeyed, ikLogoPak)},
+        {"SKY.RAW", noise(196608, 8), ikSkyRaw, 2, std::nullopt, noise(196608, 8)},
+        {"FONT.PC", sampleFont(), ikFontPc, 6, std::nullopt, sampleFont()},
+        {"NOISE.PC", noise(262144, 10), ikFontPc, 6, std::nullopt, noise(262144, 10)},
+        {"LOAD.STR", pack, ikScreenStr, 2, std::nullopt, colours},
+    };
+    fs::create_directories(at("back"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(at(c.name), c.file);
+        RunResult r = run({path(c.name), path("out.png")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const PngForm form = pngForm(readFile(at("out.png")));
+        EXPECT_EQ(form.colourType, c.colourType);
+        EXPECT_EQ(form.depth, 8);
+        EXPECT_EQ(form.transparency, c.transparency);
+        r = run({path("out.png"), path("back/" + std::string(c.name))});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(readFile(at("back/" + std::string(c.name))) == c.back);
+        fs::remove(at("out.png"));
+    }
+}
+
 TEST_F(ConvertTest, SplitThenJoinGivesBackThePack)
 {
     const Bytes pack = noise(3 * kScreenBytes, 7);  // bit 15 set in about half the words

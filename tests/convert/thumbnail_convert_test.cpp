@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image/codecs/png.h"
 #include "image/files/load_save.h"
 #include "image/files/thumbnail.h"
 #include "tests/support/run_program.h"
@@ -85,6 +86,8 @@ TEST_F(ThumbnailConvertTest, WritesTheImageLayersPictureOfEveryKind)
         EXPECT_EQ(written.Height(), expected.Height());
         EXPECT_EQ(written.BitsPerPixel(), expected.BitsPerPixel());
         EXPECT_TRUE(rowsOf(written) == rowsOf(expected));
+        // Nobody paints on a thumbnail: it keeps the smallest form, where a PNG to edit is colour.
+        EXPECT_TRUE(readFile(at("thumb.png")) == writeThumbnailPng(expected));
         fs::remove(at("thumb.png"));
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,9 +14,12 @@
 #include "image/system/file_io.h"
 #include "image/core/pixel_formats.h"
 #include "image/codecs/deflate.h"
+#include "image/codecs/png.h"
 #include "image/files/load_save.h"
 #include "image/files/row_stream.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/png_builder.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_files.h"
 
@@ -43,6 +47,31 @@ Bytes bmpFile(int width, int height, int bits, bool topDown, std::vector<std::ui
     b.pixels = noise(std::size_t(TBitmap::StrideFor(std::uint64_t(width), bits)) * std::size_t(height),
                      unsigned(width * 31 + height + bits));
     return b.build();
+}
+
+// A PNG of our writer holding `bmp`'s picture.
+Bytes pngOfBmp(const Bytes& bmp)
+{
+    TBitmap picture;
+    picture.LoadFromBmpBytes(bmp);
+    return writePng(picture);
+}
+
+// A PNG as other writers make one: rows of `samples` behind filter bytes of None, one zlib
+// stream, cut into chunks of 8 KiB; interlaced when asked.
+Bytes otherPng(int width, int height, int depth, int colourType, std::uint32_t seed, bool interlaced = false)
+{
+    const int channels = colourType == 2 ? 3 : colourType == 6 ? 4 : colourType == 4 ? 2 : 1;
+    const std::size_t pixelBytes = std::size_t(channels * depth / 8);
+    const std::size_t rowBytes = std::size_t(width) * pixelBytes;
+    const Bytes samples = noise(rowBytes * std::size_t(height), seed);
+    const Bytes rows = interlaced ? test::adam7Rows(samples, width, height, int(pixelBytes))
+                                  : test::unfilteredRows(samples, rowBytes);
+    Bytes palette;
+    if (colourType == 3)
+        palette = test::chunk("PLTE", noise(3 * 256, seed + 1));
+    return test::pngOf({test::ihdr(std::uint32_t(width), std::uint32_t(height), depth, colourType, interlaced ? 1 : 0),
+                        palette, test::imageDataChunks(test::zlibOf(rows), 8192)});
 }
 
 class CollectingSink : public SafeFileWriter::Sink {
@@ -119,6 +148,18 @@ TEST_F(RowStreamTest, StreamedBytesAreThoseOfAWholeLoadAndSave)
         {"strip to bmp", ikScreenStr, strip, ikBmp, {}},
         {"strip to 24-bit bmp", ikScreenStr, strip, ikBmp, bd24Bit},
         {"strip to strip", ikScreenStr, strip, ikScreenStr, {}},
+        {"strip to png", ikScreenStr, strip, ikPng, {}},
+        {"sky raw to png", ikSkyRaw, sky, ikPng, {}},
+        {"logo raw to png", ikLogoRaw, logo, ikPng, {}},
+        {"font to png", ikFontPc, font, ikPng, {}},
+        // PNGs into the game kinds written top to bottom, from our pieces and from other writers.
+        {"our png to strip", ikPng, pngOfBmp(bmpFile(640, 960, 16, false)), ikScreenStr, {}},
+        {"png to strip", ikPng, otherPng(640, 480, 8, 2, 11), ikScreenStr, {}},
+        {"png with alpha to strip", ikPng, otherPng(640, 480, 8, 6, 12), ikScreenStr, {}},
+        {"16-bit png to sky raw", ikPng, otherPng(256, 256, 16, 2, 13), ikSkyRaw, {}},
+        {"palette png to logo raw", ikPng, otherPng(512, 256, 8, 3, 14), ikLogoRaw, {}},
+        {"grey png to font", ikPng, otherPng(256, 256, 8, 0, 15), ikFontPc, {}},
+        {"png to png", ikPng, otherPng(70, 50, 8, 2, 16), ikPng, {}},
     };
     // BMPs of every depth the game kinds take in, both row orders, into each game kind they fit.
     for (bool topDown : {false, true}) {
@@ -136,6 +177,12 @@ TEST_F(RowStreamTest, StreamedBytesAreThoseOfAWholeLoadAndSave)
         cases.push_back({"16-bit bmp to font", ikBmp, bmpFile(256, 256, 16, topDown, m565), ikFontPc, {}});
         cases.push_back({"32-bit bmp to font", ikBmp, bmpFile(256, 256, 32, topDown), ikFontPc, {}});
         cases.push_back({"8-bit bmp to logo", ikBmp, bmpFile(512, 256, 8, topDown, {}, 256), ikLogoRaw, {}});
+        // PNGs to edit: a picture without alpha is colour, whatever its depth and row order.
+        cases.push_back({"24-bit bmp to png", ikBmp, bmpFile(300, 700, 24, topDown), ikPng, {}});
+        cases.push_back({"15-bit bmp to png", ikBmp, bmpFile(640, 480, 16, topDown), ikPng, {}});
+        cases.push_back({"565 bmp to png", ikBmp, bmpFile(33, 9, 16, topDown, m565), ikPng, {}});
+        cases.push_back({"8-bit bmp to png", ikBmp, bmpFile(31, 7, 8, topDown, {}, 256), ikPng, {}});
+        cases.push_back({"1-bit bmp to png", ikBmp, bmpFile(5, 3, 1, topDown, {}, 2), ikPng, {}});
         // A table past the first bytes read to find the rows.
         cases.push_back({"24-bit bmp with a long table", ikBmp, bmpFile(9, 7, 24, topDown, {}, 1500), ikBmp, {}});
         // Odd widths make row fill, which a BMP keeps as it was and a conversion writes as zero.
@@ -158,7 +205,9 @@ TEST_F(RowStreamTest, StreamedBytesAreThoseOfAWholeLoadAndSave)
         CollectingSink sink;
         streamRows(*source, *target, sink);
         const Bytes expected = whole(c.from, input, c.to, c.depth);
-        EXPECT_EQ(sink.bytes.size(), target->fileBytes);
+        if (!target->png) {
+            EXPECT_EQ(sink.bytes.size(), target->fileBytes);
+        }
         EXPECT_TRUE(sink.bytes == expected);
     }
 }
@@ -179,6 +228,7 @@ TEST_F(RowStreamTest, FilesTheWholeLoadMustJudgeAreNotStreamed)
     Bytes pak = {0, 0, 6, 0};
     const Bytes stream = DeflateBuffer(noise(kLogoPayloadBytes, 9).data(), kLogoPayloadBytes);
     pak.insert(pak.end(), stream.begin(), stream.end());
+    const Bytes small = otherPng(8, 8, 8, 2, 18);
     const struct {
         const char* name;
         TImageKind kind;
@@ -196,12 +246,101 @@ TEST_F(RowStreamTest, FilesTheWholeLoadMustJudgeAreNotStreamed)
         {"pack cut inside a row", ikScreenStr, noise(3 * kScreenBytes + 99, 1)},
         {"pack cut between rows", ikScreenStr, noise(kScreenRowBytes * 2000, 1)},
         {"logo pak", ikLogoPak, pak},
+        // An interlaced PNG's rows come only once its passes are put together; a damaged one is
+        // the whole load's to describe.
+        {"interlaced png", ikPng, otherPng(64, 48, 8, 2, 17, true)},
+        {"png cut inside its header", ikPng, Bytes(small.begin(), small.begin() + 30)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(openRowSource(c.kind, put("in", c.file)).has_value());
     }
     EXPECT_FALSE(openRowSource(ikScreenStr, dir_ / "missing.str").has_value());
+}
+
+// A PNG's form is chosen from the whole picture where it has alpha other than a font's mask, and
+// with a depth given first; its rows come top to bottom, so they never stream into a BMP.
+TEST_F(RowStreamTest, PngsWhoseFormOrOrderTheWholePathDecidesAreNotStreamed)
+{
+    const std::optional<RowSource> withAlpha = openRowSource(ikBmp, put("a.bmp", bmpFile(8, 8, 32, false)));
+    ASSERT_TRUE(withAlpha.has_value());
+    EXPECT_FALSE(rowTargetFor(ikPng, *withAlpha).has_value());
+    const std::optional<RowSource> sky = openRowSource(ikSkyRaw, put("sky.raw", noise(kSkyPayloadBytes, 19)));
+    ASSERT_TRUE(sky.has_value());
+    EXPECT_TRUE(rowTargetFor(ikPng, *sky).has_value());
+    EXPECT_FALSE(rowTargetFor(ikPng, *sky, bd15Bit).has_value());
+    const std::optional<RowSource> png = openRowSource(ikPng, put("p.png", otherPng(16, 9, 8, 2, 20)));
+    ASSERT_TRUE(png.has_value());
+    EXPECT_FALSE(rowTargetFor(ikBmp, *png).has_value());
+}
+
+// A pack goes to PNG and back holding a few pieces of it, whatever its length: no allocation
+// comes near the size of the strip (18 MiB as 24-bit rows).
+TEST_F(RowStreamTest, APackStreamsToPngAndBackInPiecesOfMemory)
+{
+    const Bytes pack = noise(20 * kScreenBytes, 21);
+    const fs::path str = put("pack.str", pack);
+    std::optional<RowSource> source = openRowSource(ikScreenStr, str);
+    ASSERT_TRUE(source.has_value());
+    std::optional<RowTarget> target = rowTargetFor(ikPng, *source);
+    ASSERT_TRUE(target.has_value());
+    test::gLargest = 0;
+    test::gWatching = true;
+    writeRowsFile(dir_ / "pack.png", *source, *target);
+    test::gWatching = false;
+    EXPECT_LT(test::gLargest.load(), std::size_t{3} << 20);
+
+    std::optional<RowSource> png = openRowSource(ikPng, dir_ / "pack.png");
+    ASSERT_TRUE(png.has_value());
+    target = rowTargetFor(ikScreenStr, *png);
+    ASSERT_TRUE(target.has_value());
+    test::gLargest = 0;
+    test::gWatching = true;
+    writeRowsFile(dir_ / "back.str", *png, *target);
+    test::gWatching = false;
+    EXPECT_LT(test::gLargest.load(), std::size_t{3} << 20);
+    // A pack's colours come back; bit 15 of each word stays only in a 16-bit BMP.
+    Bytes colours = pack;
+    for (std::size_t i = 1; i < colours.size(); i += 2)
+        colours[i] &= 0x7F;
+    EXPECT_TRUE(test::readFile(dir_ / "back.str") == colours);
+}
+
+// A PNG found damaged while its rows stream fails as its whole load would, naming it, and the
+// target stays as it was.
+TEST_F(RowStreamTest, APngDamagedInsideItsImageDataFailsAndLeavesTheTargetAlone)
+{
+    TBitmap screen;
+    screen.LoadFromBmpBytes(bmpFile(640, 960, 16, false));
+    Bytes file = writePng(screen);
+    // A byte of the last piece changed, its chunk's CRC made right: only its checksum tells.
+    std::size_t last = 0;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = (std::size_t(file[at]) << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        if (std::memcmp(file.data() + at + 4, "IDAT", 4) == 0)
+            last = at;
+        at += length + 12;
+    }
+    const std::size_t length = (std::size_t(file[last]) << 24) | (file[last + 1] << 16) | (file[last + 2] << 8) | file[last + 3];
+    file[last + 8 + length / 2] ^= 0x21;
+    const std::uint32_t crc = std::uint32_t(crc32(0, file.data() + last + 4, uInt(length + 4)));
+    for (int k = 0; k < 4; ++k)
+        file[last + 8 + length + std::size_t(k)] = std::uint8_t(crc >> (24 - 8 * k));
+    const fs::path input = put("damaged.png", file);
+    const fs::path target = put("old.str", {'o', 'l', 'd'});
+    std::optional<RowSource> source = openRowSource(ikPng, input);
+    ASSERT_TRUE(source.has_value());
+    const std::optional<RowTarget> plan = rowTargetFor(ikScreenStr, *source);
+    ASSERT_TRUE(plan.has_value());
+    try {
+        writeRowsFile(target, *source, *plan);
+        ADD_FAILURE() << "a damaged PNG streamed";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_NE(std::string(e.what()).find("damaged.png"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("The PNG image is damaged"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::readFile(target), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 TEST_F(RowStreamTest, LoadingRowsStraightIntoTheBitmapGivesTheDecodedImage)
