@@ -81,6 +81,29 @@ SourceSpan sourceSpan(int sourceSize, int scaledSize, std::int64_t from, std::in
     return span;
 }
 
+// What stb asks for to resample `columns` x `rows` source pixels to `width` x `height`, counted as
+// it counts it but in 64 bits: stb sums it in 32, and some of its products in int, so a request
+// past what it can count must be refused before it is made.
+std::uint64_t stbBytes(const SourceSpan& columns, const SourceSpan& rows, int width, int height, int channels)
+{
+    const auto weights = [](const SourceSpan& span, int output) {
+        const stbir_filter filter = filterFor(span.scale);
+        const float scale = float(span.scale);
+        const std::uint64_t contributors = std::uint64_t(stbir__get_contributors(scale, filter, span.count, output));
+        return contributors * (sizeof(stbir__contributors) +
+                               std::uint64_t(stbir__get_coefficient_width(filter, scale)) * sizeof(float));
+    };
+    const stbir_filter across = filterFor(columns.scale);
+    const std::uint64_t decoded =
+        (std::uint64_t(columns.count) + 2 * std::uint64_t(stbir__get_filter_pixel_margin(across, float(columns.scale)))) *
+        std::uint64_t(channels) * sizeof(float);
+    // The ring of rows being made, one entry more than the filter is high, and one row more.
+    const std::uint64_t row = std::uint64_t(width) * std::uint64_t(channels) * sizeof(float);
+    const std::uint64_t ring =
+        row * (std::uint64_t(stbir__get_filter_pixel_width(filterFor(rows.scale), float(rows.scale))) + 2);
+    return weights(columns, width) + weights(rows, height) + decoded + ring;
+}
+
 void checkWindow(const TBitmap& source, const ScaledWindow& w)
 {
     const auto inside = [](std::int64_t start, std::int64_t length, std::int64_t whole) {
@@ -153,13 +176,19 @@ TBitmap resampled(const TBitmap& source, const ScaledWindow& window, AlphaUse al
         const bool wraps = edges == ResampleEdges::WrapLeftRight;
         const SourceSpan columns = sourceSpan(source.Width(), window.scaledWidth, window.left,
                                               std::int64_t(window.left) + window.width, wraps);
+        std::array<SourceSpan, 2> bandSpans{};
+        for (std::size_t b = 0; b < 2; ++b) {
+            bandSpans[b] = sourceSpan(source.Height(), window.scaledHeight, std::int64_t(window.top) + bandRows[b],
+                                      std::int64_t(window.top) + bandRows[b + 1], false);
+            if (stbBytes(columns, bandSpans[b], window.width, bandRows[b + 1] - bandRows[b], channels) > kMaxPixelBytes)
+                throw EOutOfMemory(kMsgOutOfMemory);
+        }
         const auto band = [&](int b) {
             const int r0 = bandRows[std::size_t(b)];
             const int r1 = bandRows[std::size_t(b) + 1];
             if (r0 == r1)
                 return true;
-            const SourceSpan rows = sourceSpan(source.Height(), window.scaledHeight, std::int64_t(window.top) + r0,
-                                               std::int64_t(window.top) + r1, false);
+            const SourceSpan& rows = bandSpans[std::size_t(b)];
             const std::uint8_t* input = packed->Pixels() + std::size_t(rows.first) * packed->Stride() +
                                         std::size_t(columns.first) * std::size_t(channels);
             return stbir_resize_subpixel(input, columns.count, rows.count, int(packed->Stride()),

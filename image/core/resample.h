@@ -40,7 +40,9 @@ enum class ResampleThreads { One, Two };
 // FourthByte (a plain 32-bit source only): a 32-bit image whose fourth byte is alpha, the colours
 // weighted by it, so a transparent pixel lends its neighbours no colour and a soft edge over
 // transparency gets no dark fringe. A window of a picture scaled to its own size is its pixels as
-// they are; any other is filtered, channels in linear light (sRGB in and out), alpha linear.
+// they are; any other is filtered, channels in linear light (sRGB in and out), alpha linear. Fails
+// with EInvalidGraphic for a window outside the scaled picture, EOutOfMemory where the filter would
+// need more than 1 GiB (a picture thousands of times taller than the window, for a window that wide).
 TBitmap resampled(const TBitmap& source, const ScaledWindow& window, AlphaUse alpha,
                   ResampleEdges edges = ResampleEdges::Extend, ResampleThreads threads = ResampleThreads::Two);
 

@@ -297,3 +297,15 @@ TEST(Resample, RefusesWindowsOutsideThePictureAndAlphaWithoutAFourthByte)
     EXPECT_THROW(resampled(source, whole(5, 5), AlphaUse::FourthByte), EInvalidGraphic);
     EXPECT_THROW(resampled(TBitmap(), whole(5, 5), AlphaUse::Opaque), EInvalidGraphic);
 }
+
+TEST(Resample, RefusesWhatItsFilterCannotHoldBeforeAskingForIt)
+{
+    // A tall picture squeezed into one row 200,000 wide: the filter would hold 400,000 rows of the
+    // output's width (almost a terabyte, past what stb can count), so it is refused at once; a
+    // window of that row the filter can hold is made, its one colour kept.
+    const TBitmap tall = picture(1, 100000, 24, [](int, int) { return Bgra{5, 7, 9, 255}; });
+    EXPECT_THROW(resampled(tall, whole(200000, 1), AlphaUse::Opaque), EOutOfMemory);
+    const TBitmap part = resampled(tall, {200000, 1, 1000, 0, 2, 1}, AlphaUse::Opaque);
+    EXPECT_EQ(part.Width(), 2);
+    EXPECT_EQ(at(part, 1, 0), (Bgra{5, 7, 9, 255}));
+}
